@@ -1,0 +1,138 @@
+#include "lower_matrix.h"
+
+#include <cstdio>
+#include <cstring>
+#include <istream>
+#include <limits>
+#include <new>
+
+#include "fatal_stop.h"
+
+namespace {
+
+const char kReadDataError[] = "filematr.dat: read data error\n";
+const char kMemAllocError[] = "mem_alloc_err\n";
+
+// Refuses any request whose byte size does not fit in 32 bits, so that 32-bit
+// and 64-bit builds accept the same files.
+template <typename T>
+T* allocateZeroed(std::uint64_t count) {
+  const std::uint64_t bytes = count * sizeof(T);
+  if (bytes > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
+  T* array = new T[static_cast<std::size_t>(count)];
+  std::memset(array, 0, static_cast<std::size_t>(bytes));
+  return array;
+}
+
+}  // namespace
+
+LowerMatrix::LowerMatrix() {
+  // A fatal stop that hands control back (tests, fuzzing) must not leak.
+  try {
+    std::snprintf(fileName, sizeof fileName, "%s", "filematr.dat");
+    inFile.open(fileName);
+    if (!inFile.is_open()) fatalStop("filematr.dat: open file error\n");
+    outFile.open("output.txt");
+    if (!outFile.is_open()) fatalStop("output.txt: open file error\n");
+
+    inFile >> n;
+    if (!inFile.good()) fatalStop(kReadDataError);
+
+    try {
+      diag = allocateZeroed<double>(std::uint64_t{n} + 1);
+      rowStart = allocateZeroed<std::int32_t>(std::uint64_t{n} + 2);
+    } catch (const std::bad_alloc& xx) {
+      fatalStop(kMemAllocError);
+    }
+
+    if (!readEntries()) fatalStop(kReadDataError);
+  } catch (...) {
+    release();
+    throw;
+  }
+}
+
+LowerMatrix::~LowerMatrix() {
+  inFile.close();
+  outFile.close();
+  release();
+}
+
+void LowerMatrix::release() {
+  if (diag != nullptr) {
+    delete[] diag;
+    diag = nullptr;
+  }
+  if (rowStart != nullptr) {
+    delete[] rowStart;
+    rowStart = nullptr;
+  }
+  if (offVal != nullptr) {
+    delete[] offVal;
+    offVal = nullptr;
+  }
+  if (offCol != nullptr) {
+    delete[] offCol;
+    offCol = nullptr;
+  }
+}
+
+bool LowerMatrix::readEntries() {
+  for (std::uint64_t i = 1; i <= n; ++i) inFile >> diag[i];
+  if (!inFile.good()) return false;
+
+  // The last row start may be the file's last character: end-of-file alone is
+  // no error, a failed extraction is.
+  for (std::uint64_t i = 1; i <= std::uint64_t{n} + 1; ++i) inFile >> rowStart[i];
+  if (inFile.fail()) return false;
+  // Checked before the entry arrays exist: a file that lost a number could
+  // otherwise claim half a billion entries and write gigabytes of table.
+  if (!rowStartsFit()) return false;
+  nnz = static_cast<std::uint32_t>(rowStart[n + 1]);
+
+  try {
+    offVal = allocateZeroed<double>(std::uint64_t{nnz} + 1);
+    offCol = allocateZeroed<std::int32_t>(std::uint64_t{nnz} + 1);
+  } catch (const std::bad_alloc& xx) {
+    fatalStop(kMemAllocError);
+  }
+
+  // Pairs may end early only by running out of input; those not held keep 0.0
+  // and column 0. A number that is there but does not convert is an error,
+  // also when it ends the file.
+  for (std::uint32_t k = 0; k < nnz && moreInput(); ++k) {
+    inFile >> offVal[k];
+    if (moreInput()) inFile >> offCol[k];
+  }
+  if (inFile.fail()) return false;
+  if (!columnsFit()) return false;
+
+  inFile.clear();
+  return true;
+}
+
+// True when another number follows; end-of-file after whitespace is not a
+// failure, and a stream already at its end is not touched again.
+bool LowerMatrix::moreInput() {
+  if (!inFile.good()) return false;
+  inFile >> std::ws;
+  return inFile.good();
+}
+
+bool LowerMatrix::rowStartsFit() const {
+  const std::int64_t end = rowStart[n + 1];
+  const std::int64_t cells = std::int64_t{n} * (std::int64_t{n} - 1) / 2;
+  if (end < 0 || end > cells) return false;
+  for (std::uint64_t i = 1; i <= n; ++i) {
+    if (rowStart[i] < 0 || rowStart[i] > end) return false;
+    if (rowStart[i] > rowStart[i + 1]) return false;
+  }
+  return true;
+}
+
+bool LowerMatrix::columnsFit() const {
+  for (std::uint32_t k = 0; k < nnz; ++k) {
+    if (offCol[k] < 0 || static_cast<std::uint32_t>(offCol[k]) > n) return false;
+  }
+  return true;
+}

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "files.h"
+#include "run_program.h"
+
+namespace {
+
+const fs::path kData = TRITABLE_TEST_DATA;
+const fs::path kProgram = TRITABLE_EXE;
+
+const char kReadError[] = "filematr.dat: read data error\n";
+
+// A run of the program in a directory of its own, with a viewer that shows
+// nothing and ends at once.
+class Run : public testing::Test {
+ protected:
+  Run() {
+    writeText(bin.path() / "less", "#!/bin/sh\nexit 0\n");
+    fs::permissions(bin.path() / "less", fs::perms::owner_all);
+  }
+  RunResult run(const std::string& input = "") {
+    return runProgram(kProgram, {dir.path(), bin.path().string(), input});
+  }
+  void matrix(const std::string& text) { writeText(dir.path() / "filematr.dat", text); }
+
+  TempDir dir, bin;
+};
+
+TEST_F(Run, CleanDataGivesTheTableAndOneConsoleLine) {
+  fs::copy_file(kData / "tables" / "example.dat", dir.path() / "filematr.dat");
+  const RunResult r = run();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.console, "results are output.txt\n");
+  EXPECT_EQ(r.errors, "");
+  EXPECT_EQ(readText(dir.path() / "output.txt"),
+            platformExponents(readText(kData / "tables" / "example.table")));
+}
+
+TEST_F(Run, ZeroReportsComeBeforeTheFinalLineAndDoNotStopTheRun) {
+  fs::copy_file(kData / "tables" / "stored_zeros.dat", dir.path() / "filematr.dat");
+  const RunResult r = run();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.console, readText(kData / "tables" / "stored_zeros.console") +
+                           "results are output.txt\n");
+}
+
+TEST_F(Run, MissingMatrixFileStopsWithoutCreatingTheTable) {
+  const RunResult r = run();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.console.rfind("filematr.dat: open file error\n", 0), 0u) << r.console;
+  EXPECT_EQ(r.console.find("results are"), std::string::npos);
+  EXPECT_EQ(r.errors, "");
+  EXPECT_FALSE(fs::exists(dir.path() / "output.txt"));
+}
+
+TEST_F(Run, FatalStopHoldsTheConsoleUntilALineOrTheEndOfInput) {
+  // Standard input ends at once or holds one line: either way the run ends.
+  for (const std::string input : {"", "\n", "more than one\nline\n"}) {
+    const RunResult r = run(input);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.console, "filematr.dat: open file error\nPress Enter to continue . . . " +
+                             std::string(input.empty() ? "\n" : ""));
+  }
+}
+
+struct Refusal {
+  const char* name;
+  const char* file;
+  const char* message;
+};
+
+void PrintTo(const Refusal& refusal, std::ostream* os) { *os << refusal.name; }
+
+class Refused : public Run, public testing::WithParamInterface<Refusal> {};
+
+TEST_P(Refused, StopsWithStatusOneAndAnEmptyTable) {
+  matrix(GetParam().file);
+  const RunResult r = run();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.console.rfind(GetParam().message, 0), 0u) << r.console;
+  EXPECT_EQ(r.console.find("results are"), std::string::npos);
+  EXPECT_EQ(readText(dir.path() / "output.txt"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Refused,
+    testing::Values(
+        Refusal{"WordAmongPairs", "3\n4 5 6\n0 0 1 2\n-1 1\nword 2\n", kReadError},
+        Refusal{"OverflowEndsTheFile", "3\n4 5 6\n0 0 1 2\n-1 1\n1e999", kReadError},
+        Refusal{"LostDiagonalValue", "3\n4 5\n", kReadError},
+        Refusal{"MoreEntriesThanCells", "3\n4 5 6\n0 0 1 4\n", kReadError},
+        Refusal{"HugeOrderShortFile", "100000000 1.0 2.0\n", kReadError},
+        Refusal{"Order4294967295", "4294967295\n", "mem_alloc_err\n"},
+        Refusal{"Order536870911", "536870911\n", "mem_alloc_err\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,9 @@
+#include "fatal_stop_throw.h"
+
+#include "fatal_stop.h"
+
+// Stands in for the real fatal stop so that a test sees the message and keeps
+// running.
+void fatalStop(const char* message) { throw FatalStop{message}; }
+
+void holdConsole() {}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+struct RunResult {
+  int status = -1;      // exit status; -1 when it did not exit normally
+  std::string console;  // everything written to standard output
+  std::string errors;   // everything written to standard error
+};
+
+struct RunOptions {
+  std::filesystem::path dir;        // working directory of the run
+  std::optional<std::string> path;  // PATH for the run, when not inherited
+  std::string input;                // all of standard input; then it ends
+};
+
+// Runs the program with no arguments and waits for it, killing it when it
+// takes longer than a minute.
+RunResult runProgram(const std::filesystem::path& exe, const RunOptions& options);

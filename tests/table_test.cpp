@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <sstream>
+#include <vector>
+
+#include "files.h"
+#include "lower_matrix.h"
+
+namespace {
+
+const fs::path kData = TRITABLE_TEST_DATA;
+
+// Captures what is written to std::cout for the life of the object.
+class CaptureConsole {
+ public:
+  CaptureConsole() : old_(std::cout.rdbuf(text_.rdbuf())) {}
+  ~CaptureConsole() { std::cout.rdbuf(old_); }
+  std::string text() const { return text_.str(); }
+
+ private:
+  std::ostringstream text_;
+  std::streambuf* old_;
+};
+
+struct Tabulated {
+  std::string table, console;
+};
+
+Tabulated tabulate(const std::string& matrixFile) {
+  ScratchDir dir;
+  writeText("filematr.dat", matrixFile);
+  CaptureConsole console;
+  {
+    LowerMatrix ob;
+    ob.writeTable();
+  }
+  return {readText("output.txt"), console.text()};
+}
+
+// Each NAME.dat in the folder comes with the NAME.table and NAME.console it
+// must give.
+class TableFixture : public testing::TestWithParam<std::string> {};
+
+TEST_P(TableFixture, GivesItsTableAndZeroReports) {
+  const fs::path base = kData / "tables" / GetParam();
+  const Tabulated got = tabulate(readText(base.string() + ".dat"));
+  EXPECT_EQ(got.table, platformExponents(readText(base.string() + ".table")));
+  EXPECT_EQ(got.console, readText(base.string() + ".console"));
+}
+
+std::vector<std::string> tableFixtures() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(kData / "tables"))
+    if (entry.path().extension() == ".dat") names.push_back(entry.path().stem().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, TableFixture, testing::ValuesIn(tableFixtures()),
+                         [](const auto& info) { return info.param; });
+
+TEST(Table, EveryCellIsTenCharactersWideAndValuesNeverTouch) {
+  const Tabulated got =
+      tabulate("3\n-9.99e-300 -1e300 -123.456\n0 0 1 3\n-5e-5 1\n-0.5 1\n-1e100 2\n");
+  std::istringstream lines(got.table);
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_EQ(line.size(), 40u);
+  for (std::size_t row = 1; row <= 3; ++row) {
+    std::getline(lines, line);
+    SCOPED_TRACE(line);
+    ASSERT_EQ(line.size(), 10 * (row + 1));
+    for (std::size_t cell = 0; cell <= row; ++cell) EXPECT_EQ(line[10 * cell], ' ');
+  }
+  EXPECT_NE(got.table.find(" -1.0E-299"), std::string::npos);
+  EXPECT_NE(got.table.find(" -1.0e+100"), std::string::npos);
+}
+
+}  // namespace
