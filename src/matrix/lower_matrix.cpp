@@ -24,6 +24,14 @@ T* allocateZeroed(std::uint64_t count) {
   return array;
 }
 
+template <typename T>
+void releaseArray(T*& array) {
+  if (array != nullptr) {
+    delete[] array;
+    array = nullptr;
+  }
+}
+
 }  // namespace
 
 LowerMatrix::LowerMatrix() {
@@ -59,22 +67,10 @@ LowerMatrix::~LowerMatrix() {
 }
 
 void LowerMatrix::release() {
-  if (diag != nullptr) {
-    delete[] diag;
-    diag = nullptr;
-  }
-  if (rowStart != nullptr) {
-    delete[] rowStart;
-    rowStart = nullptr;
-  }
-  if (offVal != nullptr) {
-    delete[] offVal;
-    offVal = nullptr;
-  }
-  if (offCol != nullptr) {
-    delete[] offCol;
-    offCol = nullptr;
-  }
+  releaseArray(diag);
+  releaseArray(rowStart);
+  releaseArray(offVal);
+  releaseArray(offCol);
 }
 
 bool LowerMatrix::readEntries() {
