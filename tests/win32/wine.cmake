@@ -39,3 +39,10 @@ add_test(NAME notepad_e2e
 set_tests_properties(notepad_e2e PROPERTIES
                      ENVIRONMENT "WINEPREFIX=${TRITABLE_WINEPREFIX};WINEDEBUG=-all"
                      RUN_SERIAL TRUE TIMEOUT 240)
+
+add_test(NAME fatal_stop_e2e
+         COMMAND ${TRITABLE_BASH} ${CMAKE_CURRENT_SOURCE_DIR}/win32/fatal_stop_e2e.sh
+                 $<TARGET_FILE:tritable>)
+set_tests_properties(fatal_stop_e2e PROPERTIES
+                     ENVIRONMENT "WINEPREFIX=${TRITABLE_WINEPREFIX};WINEDEBUG=-all"
+                     TIMEOUT 180)
