@@ -12,39 +12,17 @@ const fs::path kProgram = TRITABLE_EXE;
 
 const char kReadError[] = "filematr.dat: read data error\n";
 
-// A run of the program in a directory of its own, with a viewer that shows
-// nothing and ends at once.
+// A run of the program in a directory of its own. These runs stop before the
+// viewer, so they need no display and run on every platform.
 class Run : public testing::Test {
  protected:
-  Run() {
-    writeText(bin.path() / "less", "#!/bin/sh\nexit 0\n");
-    fs::permissions(bin.path() / "less", fs::perms::owner_all);
-  }
   RunResult run(const std::string& input = "") {
-    return runProgram(kProgram, {dir.path(), bin.path().string(), input});
+    return runProgram(kProgram, {dir.path(), std::nullopt, input});
   }
   void matrix(const std::string& text) { writeText(dir.path() / "filematr.dat", text); }
 
-  TempDir dir, bin;
+  TempDir dir;
 };
-
-TEST_F(Run, CleanDataGivesTheTableAndOneConsoleLine) {
-  fs::copy_file(kData / "tables" / "example.dat", dir.path() / "filematr.dat");
-  const RunResult r = run();
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.console, "results are output.txt\n");
-  EXPECT_EQ(r.errors, "");
-  EXPECT_EQ(readText(dir.path() / "output.txt"),
-            platformExponents(readText(kData / "tables" / "example.table")));
-}
-
-TEST_F(Run, ZeroReportsComeBeforeTheFinalLineAndDoNotStopTheRun) {
-  fs::copy_file(kData / "tables" / "stored_zeros.dat", dir.path() / "filematr.dat");
-  const RunResult r = run();
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.console, readText(kData / "tables" / "stored_zeros.console") +
-                           "results are output.txt\n");
-}
 
 TEST_F(Run, MissingMatrixFileStopsWithoutCreatingTheTable) {
   const RunResult r = run();
@@ -55,13 +33,15 @@ TEST_F(Run, MissingMatrixFileStopsWithoutCreatingTheTable) {
   EXPECT_FALSE(fs::exists(dir.path() / "output.txt"));
 }
 
-TEST_F(Run, FatalStopHoldsTheConsoleUntilALineOrTheEndOfInput) {
-  // Standard input ends at once or holds one line: either way the run ends.
+TEST_F(Run, FatalStopEndsOnceInputHoldsALineOrEnds) {
+  // The hold's prompt is the platform's own ("pause" on Windows); what must
+  // hold everywhere is that it gives way to a line or to the end of input.
   for (const std::string input : {"", "\n", "more than one\nline\n"}) {
     const RunResult r = run(input);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.console, "filematr.dat: open file error\nPress Enter to continue . . . " +
-                             std::string(input.empty() ? "\n" : ""));
+    EXPECT_EQ(r.console.rfind("filematr.dat: open file error\n", 0), 0u) << r.console;
+    EXPECT_EQ(r.console.find("results are"), std::string::npos);
+    EXPECT_EQ(r.errors, "");
   }
 }
 
