@@ -88,13 +88,11 @@ bool NumberScanner::startNumber() {
     in_.setstate(std::ios_base::failbit);
     return false;
   }
-  for (;; ++next_) {
-    if (atEnd()) {
-      in_.setstate(std::ios_base::eofbit | std::ios_base::failbit);
-      return false;
-    }
-    if (!isSpace(*next_)) return true;
+  if (!skipBlanks()) {
+    in_.setstate(std::ios_base::eofbit | std::ios_base::failbit);
+    return false;
   }
+  return true;
 }
 
 void NumberScanner::skipSpace() {
@@ -102,12 +100,18 @@ void NumberScanner::skipSpace() {
     in_.setstate(std::ios_base::failbit);
     return;
   }
-  for (;; ++next_) {
-    if (atEnd()) {
-      in_.setstate(std::ios_base::eofbit);
-      return;
-    }
-    if (!isSpace(*next_)) return;
+  if (!skipBlanks()) in_.setstate(std::ios_base::eofbit);
+}
+
+// False when the input ends first.
+bool NumberScanner::skipBlanks() {
+  for (;;) {
+    const char* p = next_;
+    const char* const end = end_;
+    while (p != end && isSpace(*p)) ++p;
+    next_ = p;
+    if (p != end) return true;
+    if (!fill()) return false;
   }
 }
 
@@ -119,13 +123,22 @@ bool NumberScanner::scanInteger(Integer& number) {
     ++next_;
     end = atEnd();
   }
-  while (!end && isDigit(*next_)) {
-    number.digits = true;
-    if (!number.tooLarge) {
-      number.magnitude = number.magnitude * 10 + static_cast<unsigned>(*next_ - '0');
-      number.tooLarge = number.magnitude > std::numeric_limits<std::uint32_t>::max();
+  while (!end) {
+    const char* p = next_;
+    const char* const last = end_;
+    std::uint64_t magnitude = number.magnitude;
+    bool tooLarge = number.tooLarge;
+    for (; p != last && isDigit(*p); ++p) {
+      number.digits = true;
+      if (!tooLarge) {
+        magnitude = magnitude * 10 + static_cast<unsigned>(*p - '0');
+        tooLarge = magnitude > std::numeric_limits<std::uint32_t>::max();
+      }
     }
-    ++next_;
+    number.magnitude = magnitude;
+    number.tooLarge = tooLarge;
+    next_ = p;
+    if (p != last) break;
     end = atEnd();
   }
   return end;

@@ -37,6 +37,7 @@ class NumberScanner {
   };
 
   bool startNumber();
+  bool skipBlanks();
   bool scanInteger(Integer& number);
   bool quickDouble(double& value);
   void finish(bool atEnd, bool failed);

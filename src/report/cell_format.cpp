@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iomanip>
@@ -51,20 +52,22 @@ const PowersOfTen& powersOfTen() {
 // reach, are left to the exact conversion (false).
 bool roundTwoDigits(double magnitude, int& digits, int& exponent) {
   if (!(magnitude >= 1e-290 && magnitude <= 1e290)) return false;
-  int binary = 0;
-  std::frexp(magnitude, &binary);
-  // magnitude >= 2^(binary-1), so this is never above floor(log10(magnitude)).
-  exponent = static_cast<int>(std::floor((binary - 1) * 0.30102999566398120));
+  std::uint64_t bits;
+  std::memcpy(&bits, &magnitude, sizeof bits);
+  const int binary = static_cast<int>(bits >> 52) - 1023;  // floor(log2(magnitude))
+  const double estimate = binary * 0.30102999566398120;
+  exponent = static_cast<int>(estimate);
+  exponent -= estimate < exponent ? 1 : 0;
   const PowersOfTen& powers = powersOfTen();
-  double scaled = magnitude * powers[1 - exponent];
-  if (scaled >= 100.0) {
-    ++exponent;
-    scaled = magnitude * powers[1 - exponent];
-  }
-  const double whole = std::floor(scaled);
+  // The estimate is never high and at most one low.
+  exponent += magnitude >= powers[exponent + 1] ? 1 : 0;
+  // Within a few units in the last place of [10, 100); digits 100 or a
+  // value just below 10 still round right below.
+  const double scaled = magnitude * powers[1 - exponent];
+  const int whole = static_cast<int>(scaled);
   const double fraction = scaled - whole;
-  if (std::fabs(fraction - 0.5) < 1e-9) return false;
-  digits = static_cast<int>(whole) + (fraction > 0.5 ? 1 : 0);
+  if (fraction > 0.5 - 1e-9 && fraction < 0.5 + 1e-9) return false;
+  digits = whole + (fraction > 0.5 ? 1 : 0);
   if (digits == 100) {
     digits = 10;
     ++exponent;
@@ -106,21 +109,31 @@ char* CellFormat::value(char* out, double v, bool upper) const {
 
 char* CellFormat::finishValue(char* out, double v, int digits, int exponent,
                               bool upper) const {
+  // Written right-aligned into a field of blanks; no value form is wider.
   char text[16];
-  char* p = text;
-  if (std::signbit(v)) *p++ = '-';
-  *p++ = static_cast<char>('0' + digits / 10);
-  *p++ = '.';
-  *p++ = static_cast<char>('0' + digits % 10);
-  *p++ = upper ? 'E' : 'e';
-  *p++ = exponent < 0 ? '-' : '+';
-  const int magnitude = std::abs(exponent);
-  const int width = magnitude >= 100 ? 3 : 2;
-  for (int i = width; i < exponentDigits_; ++i) *p++ = '0';
-  if (width == 3) *p++ = static_cast<char>('0' + magnitude / 100);
-  *p++ = static_cast<char>('0' + magnitude / 10 % 10);
-  *p++ = static_cast<char>('0' + magnitude % 10);
-  return pad(out, text, static_cast<std::size_t>(p - text));
+  std::memset(text, ' ', sizeof text);
+  char* p = text + sizeof text;
+  const int magnitude = exponent < 0 ? -exponent : exponent;
+  *--p = static_cast<char>('0' + magnitude % 10);
+  *--p = static_cast<char>('0' + magnitude / 10 % 10);
+  int written = 2;
+  if (magnitude >= 100) {
+    *--p = static_cast<char>('0' + magnitude / 100);
+    ++written;
+  }
+  for (; written < exponentDigits_; ++written) *--p = '0';
+  *--p = exponent < 0 ? '-' : '+';
+  *--p = upper ? 'E' : 'e';
+  *--p = static_cast<char>('0' + digits % 10);
+  *--p = '.';
+  *--p = static_cast<char>('0' + digits / 10);
+  const bool negative = std::signbit(v);
+  p[-1] = negative ? '-' : ' ';
+  p -= negative ? 1 : 0;
+  const auto length = static_cast<std::size_t>(text + sizeof text - p);
+  if (length > static_cast<std::size_t>(kWidth)) return pad(out, p, length);
+  std::memcpy(out, text + sizeof text - kWidth, kWidth);
+  return out + kWidth;
 }
 
 // The library's exact conversion, whose exponent has at least two digits.
