@@ -59,7 +59,8 @@ struct Matrix {
     for (std::uint64_t i = 1; i <= std::uint64_t{n} + 1; ++i) inFile >> rowStart[i];
     if (inFile.fail()) stop(kReadDataError);
     const std::int64_t end = rowStart[n + 1];
-    if (end < 0 || end > std::int64_t{n} * (std::int64_t{n} - 1) / 2) stop(kReadDataError);
+    if (end < 0 || end > std::int64_t{n} * (std::int64_t{n} - 1) / 2)
+      stop(kReadDataError);
     for (std::uint64_t i = 1; i <= n; ++i)
       if (rowStart[i] < 0 || rowStart[i] > end || rowStart[i] > rowStart[i + 1])
         stop(kReadDataError);
@@ -72,7 +73,8 @@ struct Matrix {
     }
     if (inFile.fail()) stop(kReadDataError);
     for (std::uint32_t k = 0; k < nnz; ++k)
-      if (offCol[k] < 0 || static_cast<std::uint32_t>(offCol[k]) > n) stop(kReadDataError);
+      if (offCol[k] < 0 || static_cast<std::uint32_t>(offCol[k]) > n)
+        stop(kReadDataError);
     inFile.clear();
   }
 

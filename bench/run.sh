@@ -26,6 +26,8 @@ measure() {
   local dir=$1
   shift
   local start end
+  # Every run starts with nothing left to write back from the one before.
+  sync
   start=$(date +%s%N)
   (cd "$dir" && PATH="$scratch/bin:$PATH" /usr/bin/time -f %M -o "$scratch/rss" "$@" \
     </dev/null >/dev/null)
