@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <istream>
 #include <limits>
 #include <new>
 
@@ -43,7 +42,7 @@ LowerMatrix::LowerMatrix() {
     outFile.open("output.txt");
     if (!outFile.is_open()) fatalStop("output.txt: open file error\n");
 
-    inFile >> n;
+    numbers >> n;
     if (!inFile.good()) fatalStop(kReadDataError);
 
     try {
@@ -74,12 +73,12 @@ void LowerMatrix::release() {
 }
 
 bool LowerMatrix::readEntries() {
-  for (std::uint64_t i = 1; i <= n; ++i) inFile >> diag[i];
+  for (std::uint64_t i = 1; i <= n; ++i) numbers >> diag[i];
   if (!inFile.good()) return false;
 
   // The last row start may be the file's last character: end-of-file alone is
   // no error, a failed extraction is.
-  for (std::uint64_t i = 1; i <= std::uint64_t{n} + 1; ++i) inFile >> rowStart[i];
+  for (std::uint64_t i = 1; i <= std::uint64_t{n} + 1; ++i) numbers >> rowStart[i];
   if (inFile.fail()) return false;
   // Checked before the entry arrays exist: a file that lost a number could
   // otherwise claim half a billion entries and write gigabytes of table.
@@ -97,8 +96,8 @@ bool LowerMatrix::readEntries() {
   // and column 0. A number that is there but does not convert is an error,
   // also when it ends the file.
   for (std::uint32_t k = 0; k < nnz && moreInput(); ++k) {
-    inFile >> offVal[k];
-    if (moreInput()) inFile >> offCol[k];
+    numbers >> offVal[k];
+    if (moreInput()) numbers >> offCol[k];
   }
   if (inFile.fail()) return false;
   if (!columnsFit()) return false;
@@ -111,7 +110,7 @@ bool LowerMatrix::readEntries() {
 // failure, and a stream already at its end is not touched again.
 bool LowerMatrix::moreInput() {
   if (!inFile.good()) return false;
-  inFile >> std::ws;
+  numbers.skipSpace();
   return inFile.good();
 }
 

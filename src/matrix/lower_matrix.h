@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <fstream>
 
+#include "number_scanner.h"
+
 // The one matrix of a run, loaded from "filematr.dat": a square matrix of order
 // n given by its diagonal and the stored entries of its strictly lower triangle
 // in compressed rows. Rows and columns are numbered from 1, entry positions from
@@ -44,4 +46,6 @@ class LowerMatrix {
   bool rowStartsFit() const;
   bool columnsFit() const;
   void release();
+
+  NumberScanner numbers{inFile};  // reads inFile's numbers while loading
 };

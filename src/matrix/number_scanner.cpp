@@ -1,0 +1,276 @@
+#include "number_scanner.h"
+
+#include <charconv>
+#include <limits>
+#include <new>
+#include <system_error>
+
+namespace {
+
+bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// For a complete number whose conversion is out of range: whether it lies above
+// one in magnitude (an overflow) rather than below (an underflow).
+bool aboveOne(const char* p, const char* last) {
+  if (*p == '-') ++p;
+  std::int64_t exponent = -1;  // decimal exponent of the first nonzero digit
+  bool nonzero = false;
+  for (; p != last && isDigit(*p); ++p) {
+    if (*p != '0') nonzero = true;
+    if (nonzero) ++exponent;
+  }
+  if (p != last && *p == '.') {
+    for (++p; p != last && isDigit(*p); ++p) {
+      if (*p != '0') nonzero = true;
+      if (!nonzero) --exponent;
+    }
+  }
+  if (p != last && (*p == 'e' || *p == 'E')) {
+    ++p;
+    const bool negative = p != last && *p == '-';
+    if (p != last && (*p == '+' || *p == '-')) ++p;
+    std::int64_t shift = 0;
+    for (; p != last && isDigit(*p); ++p) {
+      if (shift < 1000000000) shift = shift * 10 + (*p - '0');
+    }
+    exponent += negative ? -shift : shift;
+  }
+  return exponent >= 0;
+}
+
+}  // namespace
+
+NumberScanner::NumberScanner(std::istream& in, std::size_t blockSize)
+    : in_(in), blockSize_(blockSize == 0 ? 1 : blockSize) {}
+
+bool NumberScanner::fill() {
+  if (drained_) return false;
+  if (base_ == nullptr) {
+    block_.reset(new (std::nothrow) char[blockSize_]);
+    base_ = block_ ? block_.get() : fallbackBlock_;
+    if (!block_) blockSize_ = sizeof fallbackBlock_;
+  }
+  if (collecting_) {
+    carried_.append(tokenStart_, end_);
+    // Like the stream, keep one of any number of leading zeros.
+    if (leadingZeros_ && carried_.size() > 2) carried_.resize(carried_[0] == '0' ? 1 : 2);
+    straddles_ = true;
+  }
+  std::streamsize got = 0;
+  try {
+    got = in_.rdbuf()->sgetn(base_, static_cast<std::streamsize>(blockSize_));
+  } catch (...) {
+    // The stream itself would catch a failed read the same way.
+    in_.setstate(std::ios_base::badbit);
+  }
+  next_ = end_ = tokenStart_ = base_;
+  if (got <= 0) {
+    drained_ = true;
+    return false;
+  }
+  end_ = base_ + got;
+  return true;
+}
+
+void NumberScanner::finish(bool atEnd, bool failed) {
+  std::ios_base::iostate state = std::ios_base::goodbit;
+  if (failed) state |= std::ios_base::failbit;
+  if (atEnd) state |= std::ios_base::eofbit;
+  if (state != std::ios_base::goodbit) in_.setstate(state);
+}
+
+// The stream's sentry: skips whitespace; false, with the states set, when no
+// number can start.
+bool NumberScanner::startNumber() {
+  if (!in_.good()) {
+    in_.setstate(std::ios_base::failbit);
+    return false;
+  }
+  if (!skipBlanks()) {
+    in_.setstate(std::ios_base::eofbit | std::ios_base::failbit);
+    return false;
+  }
+  return true;
+}
+
+void NumberScanner::skipSpace() {
+  if (!in_.good()) {
+    in_.setstate(std::ios_base::failbit);
+    return;
+  }
+  if (!skipBlanks()) in_.setstate(std::ios_base::eofbit);
+}
+
+// False when the input ends first.
+bool NumberScanner::skipBlanks() {
+  for (;;) {
+    const char* p = next_;
+    const char* const end = end_;
+    while (p != end && isSpace(*p)) ++p;
+    next_ = p;
+    if (p != end) return true;
+    if (!fill()) return false;
+  }
+}
+
+// An optional sign and decimal digits; true when the input ended.
+bool NumberScanner::scanInteger(Integer& number) {
+  bool end = false;
+  if (*next_ == '+' || *next_ == '-') {
+    number.negative = *next_ == '-';
+    ++next_;
+    end = atEnd();
+  }
+  while (!end) {
+    const char* p = next_;
+    const char* const last = end_;
+    std::uint64_t magnitude = number.magnitude;
+    bool tooLarge = number.tooLarge;
+    for (; p != last && isDigit(*p); ++p) {
+      number.digits = true;
+      if (!tooLarge) {
+        magnitude = magnitude * 10 + static_cast<unsigned>(*p - '0');
+        tooLarge = magnitude > std::numeric_limits<std::uint32_t>::max();
+      }
+    }
+    number.magnitude = magnitude;
+    number.tooLarge = tooLarge;
+    next_ = p;
+    if (p != last) break;
+    end = atEnd();
+  }
+  return end;
+}
+
+NumberScanner& NumberScanner::operator>>(std::uint32_t& value) {
+  if (!startNumber()) return *this;
+  Integer number;
+  const bool end = scanInteger(number);
+  bool failed = true;
+  if (!number.digits) {
+    value = 0;
+  } else if (number.tooLarge) {
+    value = std::numeric_limits<std::uint32_t>::max();
+  } else {
+    // A minus sign negates in unsigned arithmetic: "-1" is the largest value.
+    const auto magnitude = static_cast<std::uint32_t>(number.magnitude);
+    value = number.negative ? 0u - magnitude : magnitude;
+    failed = false;
+  }
+  finish(end, failed);
+  return *this;
+}
+
+NumberScanner& NumberScanner::operator>>(std::int32_t& value) {
+  if (!startNumber()) return *this;
+  Integer number;
+  const bool end = scanInteger(number);
+  const std::uint64_t limit = number.negative ? std::uint64_t{1} << 31 : (1u << 31) - 1;
+  bool failed = true;
+  if (!number.digits) {
+    value = 0;
+  } else if (number.tooLarge || number.magnitude > limit) {
+    value = number.negative ? std::numeric_limits<std::int32_t>::min()
+                            : std::numeric_limits<std::int32_t>::max();
+  } else {
+    const auto magnitude = static_cast<std::int64_t>(number.magnitude);
+    value = static_cast<std::int32_t>(number.negative ? -magnitude : magnitude);
+    failed = false;
+  }
+  finish(end, failed);
+  return *this;
+}
+
+// The common case without collecting: a plain number that converts in range
+// and is followed by whitespace inside the block is the very text the stream
+// would collect.
+bool NumberScanner::quickDouble(double& value) {
+  const char* p = next_;
+  if (*p == '-') ++p;
+  if (p == end_ || !(isDigit(*p) || *p == '.')) return false;
+  double v;
+  const auto result = std::from_chars(next_, end_, v);
+  if (result.ec != std::errc() || result.ptr == end_ || !isSpace(*result.ptr))
+    return false;
+  value = v;
+  next_ = result.ptr;
+  return true;
+}
+
+NumberScanner& NumberScanner::operator>>(double& value) {
+  if (!startNumber()) return *this;
+  if (quickDouble(value)) return *this;
+
+  // The stream's own collection: a sign, digits with at most one decimal point,
+  // then an exponent letter (only after a digit), its sign and its digits.
+  collecting_ = true;
+  straddles_ = false;
+  carried_.clear();
+  tokenStart_ = next_;
+  bool end = false;
+  if (*next_ == '+' || *next_ == '-') {
+    ++next_;
+    end = atEnd();
+  }
+  bool mantissa = false;
+  leadingZeros_ = true;
+  while (!end && *next_ == '0') {
+    mantissa = true;
+    ++next_;
+    end = atEnd();
+  }
+  leadingZeros_ = false;
+  bool point = false;
+  bool exponent = false;
+  while (!end) {
+    const char c = *next_;
+    if (isDigit(c)) {
+      mantissa = true;
+    } else if (c == '.' && !point && !exponent) {
+      point = true;
+    } else if ((c == 'e' || c == 'E') && !exponent && mantissa) {
+      exponent = true;
+      ++next_;
+      if (atEnd()) {
+        end = true;
+        break;
+      }
+      if (*next_ != '+' && *next_ != '-') continue;
+    } else {
+      break;
+    }
+    ++next_;
+    end = atEnd();
+  }
+  collecting_ = false;
+
+  const char* first = tokenStart_;
+  const char* last = next_;
+  if (straddles_) {
+    carried_.append(tokenStart_, next_);
+    first = carried_.data();
+    last = first + carried_.size();
+  }
+  if (first != last && *first == '+') ++first;
+
+  // As the stream: text that does not convert as a whole gives 0, an overflow
+  // the largest finite value, both failing; an underflow is a zero that does
+  // not fail.
+  double v = 0.0;
+  bool failed = false;
+  const auto result = std::from_chars(first, last, v);
+  if (result.ec == std::errc::invalid_argument || result.ptr != last) {
+    v = 0.0;
+    failed = true;
+  } else if (result.ec == std::errc::result_out_of_range) {
+    const bool negative = *first == '-';
+    failed = aboveOne(first, last);
+    v = failed ? std::numeric_limits<double>::max() : 0.0;
+    if (negative) v = -v;
+  }
+  value = v;
+  finish(end, failed);
+  return *this;
+}
