@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <iomanip>
 #include <sstream>
@@ -143,7 +142,10 @@ char* CellFormat::exactValue(char* out, double v, bool upper) const {
       std::to_chars(text, text + sizeof text, v, std::chars_format::scientific, 1);
   char* e = static_cast<char*>(std::memchr(text, 'e', result.ptr - text));
   if (e == nullptr) return streamValue(out, v, upper);
-  const int exponent = std::atoi(e + 1);
+  // to_chars does not end its text with a zero: read the exponent up to its end.
+  const char* digits = e + 1 + (e[1] == '+' ? 1 : 0);
+  int exponent = 0;
+  std::from_chars(digits, result.ptr, exponent);
   const int mantissa = (e[-3] - '0') * 10 + (e[-1] - '0');
   return finishValue(out, v, mantissa, exponent, upper);
 }
