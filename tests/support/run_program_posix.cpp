@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,11 @@
 extern char** environ;
 
 RunResult runProgram(const fs::path& exe, const RunOptions& options) {
+  return runProgram(exe, options, RunLimits{});
+}
+
+RunResult runProgram(const fs::path& exe, const RunOptions& options,
+                     const RunLimits& limits) {
   TempDir capture;
   const fs::path in = capture.path() / "stdin", out = capture.path() / "stdout",
                  err = capture.path() / "stderr";
@@ -39,6 +45,19 @@ RunResult runProgram(const fs::path& exe, const RunOptions& options) {
     dup2(fdIn, 0);
     dup2(fdOut, 1);
     dup2(fdErr, 2);
+    if (limits.addressSpace) {
+      const auto bytes = static_cast<rlim_t>(*limits.addressSpace);
+      const rlimit limit{bytes, bytes};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+    }
+    if (limits.fileSize) {
+      // Writes past the limit then fail with EFBIG, as on a full disk, instead
+      // of ending the process; an ignored signal stays ignored across exec.
+      signal(SIGXFSZ, SIG_IGN);
+      const auto bytes = static_cast<rlim_t>(*limits.fileSize);
+      const rlimit limit{bytes, bytes};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    }
     char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
     execve(exe.c_str(), argv, envp.data());
     _exit(127);
@@ -46,16 +65,19 @@ RunResult runProgram(const fs::path& exe, const RunOptions& options) {
 
   RunResult result;
   int status = 0;
+  rusage usage = {};
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (waitpid(pid, &status, WNOHANG) == 0) {
+  while (wait4(pid, &status, WNOHANG, &usage) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {
       kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
+      wait4(pid, &status, 0, &usage);
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  // Kibibytes on Linux.
+  result.peakMemoryBytes = static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
   result.console = readText(out);
   result.errors = readText(err);
   return result;

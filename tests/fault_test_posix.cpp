@@ -1,0 +1,297 @@
+// Faults a run can meet on this platform, each run through the built program:
+// a table that cannot be written or created, a matrix file that cannot be
+// read, a viewer that fails, and requests for more memory than there is.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "files.h"
+#include "run_program.h"
+
+namespace {
+
+const fs::path kData = TRITABLE_TEST_DATA;
+const fs::path kProgram = TRITABLE_EXE;
+
+const char kReadError[] = "filematr.dat: read data error\n";
+const char kOpenError[] = "filematr.dat: open file error\n";
+const char kOutputOpenError[] = "output.txt: open file error\n";
+const char kMemAllocError[] = "mem_alloc_err\n";
+const char kWriteError[] = "output.txt: write error\n";
+const char kDone[] = "results are output.txt\n";
+
+// Permissions mean nothing to root, so those cases cannot be shown as root.
+bool runAsRoot() { return geteuid() == 0; }
+
+bool startsWith(const std::string& text, const std::string& prefix) {
+  return text.rfind(prefix, 0) == 0;
+}
+
+// A run in a directory of its own; the viewer leaves a mark in the working
+// directory when it is started and then runs the given script.
+class Fault : public testing::Test {
+ protected:
+  Fault() { viewer(""); }
+  void viewer(const std::string& script) {
+    writeText(bin.path() / "less", "#!/bin/sh\n: >viewer-ran\n" + script);
+    fs::permissions(bin.path() / "less", fs::perms::owner_all);
+  }
+  RunResult run(const RunLimits& limits = {}) {
+    return runProgram(kProgram, {dir.path(), bin.path().string(), ""}, limits);
+  }
+  void matrix(const std::string& text) { writeText(dir.path() / "filematr.dat", text); }
+  bool viewerRan() const { return fs::exists(dir.path() / "viewer-ran"); }
+
+  TempDir dir, bin;
+};
+
+// An n-by-n matrix with diagonal 1..n and no stored entries.
+std::string diagonalMatrix(unsigned n) {
+  std::string text = std::to_string(n) + "\n";
+  for (unsigned i = 1; i <= n; ++i) text += std::to_string(i) + ".5 ";
+  text += "\n";
+  for (unsigned i = 0; i <= n; ++i) text += "0 ";
+  return text + "\n";
+}
+
+// --- Writing "output.txt" fails -------------------------------------------
+
+TEST_F(Fault, FullDiskIsReportedAsAFailureWithoutShowingTheTable) {
+  fs::copy_file(kData / "tables" / "stored_zeros.dat", dir.path() / "filematr.dat");
+  fs::create_symlink("/dev/full", dir.path() / "output.txt");
+  const RunResult r = run();
+  EXPECT_EQ(r.status, 1);
+  // The zero reports still come first: they are made while the table is written.
+  EXPECT_EQ(r.console, readText(kData / "tables" / "stored_zeros.console") + kWriteError +
+                           "Press Enter to continue . . . \n");
+  EXPECT_FALSE(viewerRan());
+}
+
+TEST_F(Fault, TableCutShortPartwayIsReportedAsAFailure) {
+  // The file may grow to 4 KiB and no further, like a disk that fills up
+  // while the table of a 60-by-60 matrix (about 20 KiB) is written.
+  matrix(diagonalMatrix(60));
+  RunLimits limits;
+  limits.fileSize = 4096;
+  const RunResult r = run(limits);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(startsWith(r.console, kWriteError)) << r.console;
+  EXPECT_EQ(r.console.find("results are"), std::string::npos);
+  EXPECT_FALSE(viewerRan());
+  EXPECT_LE(fs::file_size(dir.path() / "output.txt"), 4096u);
+}
+
+TEST_F(Fault, ACompleteTableStillEndsWithSuccessUnderTheSameLimit) {
+  // The check above is about the write failing, not about the limit.
+  matrix(diagonalMatrix(20));
+  RunLimits limits;
+  limits.fileSize = 1 << 20;
+  const RunResult r = run(limits);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.console, kDone);
+  EXPECT_TRUE(viewerRan());
+}
+
+// --- "output.txt" cannot be created ---------------------------------------
+
+struct Blocked {
+  const char* name;
+  bool needsPermissions;  // shown only when permissions are enforced
+  std::function<void(const fs::path&)> block;
+};
+
+void PrintTo(const Blocked& b, std::ostream* os) { *os << b.name; }
+
+class OutputBlocked : public Fault, public testing::WithParamInterface<Blocked> {};
+
+TEST_P(OutputBlocked, StopsWithTheOpenErrorAndLeavesTheMatrixFileAlone) {
+  if (GetParam().needsPermissions && runAsRoot()) GTEST_SKIP() << "permissions bypassed";
+  const std::string original = readText(kData / "tables" / "example.dat");
+  matrix(original);
+  const auto stamp = fs::last_write_time(dir.path() / "filematr.dat");
+  GetParam().block(dir.path());
+  const RunResult r = run();
+  fs::permissions(dir.path(), fs::perms::owner_all);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(startsWith(r.console, kOutputOpenError)) << r.console;
+  EXPECT_EQ(r.console.find("results are"), std::string::npos);
+  EXPECT_EQ(readText(dir.path() / "filematr.dat"), original);
+  EXPECT_EQ(fs::last_write_time(dir.path() / "filematr.dat"), stamp);
+  EXPECT_FALSE(viewerRan());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, OutputBlocked,
+    testing::Values(
+        Blocked{"DirectoryOfThatName", false,
+                [](const fs::path& d) { fs::create_directory(d / "output.txt"); }},
+        Blocked{"LinkIntoAMissingDirectory", false,
+                [](const fs::path& d) {
+                  fs::create_symlink(d / "missing" / "output.txt", d / "output.txt");
+                }},
+        Blocked{"NoWritePermission", true,
+                [](const fs::path& d) {
+                  fs::permissions(d, fs::perms::owner_read | fs::perms::owner_exec);
+                }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- "filematr.dat" cannot be read ----------------------------------------
+
+struct Unreadable {
+  const char* name;
+  bool needsPermissions;
+  std::function<void(const fs::path&)> make;
+  const char* message;
+};
+
+void PrintTo(const Unreadable& u, std::ostream* os) { *os << u.name; }
+
+class MatrixUnreadable : public Fault, public testing::WithParamInterface<Unreadable> {};
+
+TEST_P(MatrixUnreadable, StopsWithItsMessage) {
+  if (GetParam().needsPermissions && runAsRoot()) GTEST_SKIP() << "permissions bypassed";
+  GetParam().make(dir.path());
+  const RunResult r = run();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(startsWith(r.console, GetParam().message)) << r.console;
+  EXPECT_EQ(r.console.find("results are"), std::string::npos);
+  EXPECT_EQ(r.errors, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, MatrixUnreadable,
+    testing::Values(
+        // A directory opens for reading here; the first read fails.
+        Unreadable{"Directory", false,
+                   [](const fs::path& d) { fs::create_directory(d / "filematr.dat"); },
+                   kReadError},
+        Unreadable{"LinkToItself", false,
+                   [](const fs::path& d) {
+                     fs::create_symlink("filematr.dat", d / "filematr.dat");
+                   },
+                   kOpenError},
+        Unreadable{"NoReadPermission", true,
+                   [](const fs::path& d) {
+                     writeText(d / "filematr.dat", "1\n1.0\n0 0\n");
+                     fs::permissions(d / "filematr.dat", fs::perms::owner_write);
+                   },
+                   kOpenError}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- The viewer fails -------------------------------------------------------
+
+struct ViewerEnd {
+  const char* name;
+  const char* script;
+};
+
+void PrintTo(const ViewerEnd& v, std::ostream* os) { *os << v.name; }
+
+class ViewerFails : public Fault, public testing::WithParamInterface<ViewerEnd> {};
+
+TEST_P(ViewerFails, RunStillEndsWithItsFinalMessageAndSuccess) {
+  viewer(GetParam().script);
+  fs::copy_file(kData / "tables" / "example.dat", dir.path() / "filematr.dat");
+  const RunResult r = run();
+  EXPECT_TRUE(viewerRan());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.console, kDone);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ViewerFails,
+                         testing::Values(ViewerEnd{"KilledBySigkill", "kill -KILL $$\n"},
+                                         ViewerEnd{"KilledBySigsegv", "kill -SEGV $$\n"},
+                                         ViewerEnd{"KilledBySigterm", "kill -TERM $$\n"},
+                                         ViewerEnd{"ExitsWithAnError", "exit 2\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- Huge requests ----------------------------------------------------------
+
+// Headroom over the arrays a request actually allocated, for the program, its
+// libraries and, in sanitizer builds, the sanitizer runtime (a run that
+// allocates nothing peaks at about 4 MB, 16 MB with sanitizers).
+std::uint64_t memoryAllowance(std::uint64_t arrayBytes) {
+  return arrayBytes + (std::uint64_t{64} << 20);
+}
+
+// n rows with diagonal 1 and no entries, except that rowStart[n+1] is `end`.
+std::string entryCountMatrix(unsigned n, std::int64_t end) {
+  std::string text = std::to_string(n) + "\n";
+  for (unsigned i = 0; i < n; ++i) text += "1 ";
+  text += "\n";
+  for (unsigned i = 0; i < n; ++i) text += "0 ";
+  return text + std::to_string(end) + "\n";
+}
+
+struct HugeRequest {
+  const char* name;
+  std::function<std::string()> file;
+  const char* message;
+  std::uint64_t arrayBytes;  // what the program may allocate before it stops
+};
+
+void PrintTo(const HugeRequest& h, std::ostream* os) { *os << h.name; }
+
+class Huge : public Fault, public testing::WithParamInterface<HugeRequest> {};
+
+TEST_P(Huge, StopsWithItsMessageUsingNoMoreThanItTried) {
+  matrix(GetParam().file());
+  const RunResult r = run();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(startsWith(r.console, GetParam().message)) << r.console;
+  EXPECT_LE(r.peakMemoryBytes, memoryAllowance(GetParam().arrayBytes))
+      << "allocated at most " << GetParam().arrayBytes << " bytes of arrays";
+  EXPECT_EQ(fs::file_size(dir.path() / "output.txt"), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, Huge,
+    testing::Values(
+        // Arrays over 4 GiB are refused before anything is allocated.
+        HugeRequest{"Order4294967295", [] { return std::string("4294967295\n"); },
+                    kMemAllocError, 0},
+        HugeRequest{"Order536870911", [] { return std::string("536870911\n"); },
+                    kMemAllocError, 0},
+        // 1.2 GB of diagonal and row starts are allocated, then the file ends.
+        HugeRequest{"Order100000000ShortFile",
+                    [] { return std::string("100000000\n1.0 2.0\n"); }, kReadError,
+                    (100000001ull * 8) + (100000002ull * 4)},
+        // 65537 rows leave room for 2147483647 entries: 16 GiB of values.
+        HugeRequest{"EntryCount2147483647",
+                    [] { return entryCountMatrix(65537, 2147483647); }, kMemAllocError,
+                    (65538ull * 8) + (65539ull * 4)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Requests that fit in 32 bits but not in the memory the run may have take
+// the allocation failure's path: the run here may map 512 MiB.
+TEST_F(Fault, AllocationThatFailsAtRunTimeGivesTheMemoryMessage) {
+#ifdef TRITABLE_SANITIZED
+  GTEST_SKIP() << "sanitizer runtimes need more address space than the limit";
+#endif
+  struct Case {
+    const char* name;
+    std::string file;
+  };
+  const Case cases[] = {
+      // 800 MB of diagonal: fails in the constructor.
+      {"diagonal", "100000000\n1.0 2.0\n"},
+      // 14143 rows leave room for 100000000 entries, 800 MB of values: fails
+      // while the entries are read.
+      {"entries", entryCountMatrix(14143, 100000000)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    matrix(c.file);
+    RunLimits limits;
+    limits.addressSpace = std::uint64_t{512} << 20;
+    const RunResult r = run(limits);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(startsWith(r.console, kMemAllocError)) << r.console;
+    EXPECT_EQ(r.errors, "");
+  }
+}
+
+}  // namespace
