@@ -1,0 +1,43 @@
+// The cell formatter against the stream's own formatting of the same value:
+// each 8 bytes of an input are one double, written with and without the
+// upper-case flag. Any difference in the field's text aborts.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iomanip>
+#include <sstream>
+#include <string>
+
+#include "cell_format.h"
+
+namespace {
+
+std::string streamField(double v, bool upper) {
+  std::ostringstream out;
+  out << std::setprecision(1) << std::scientific;
+  if (upper) out << std::uppercase;
+  out << std::setw(10) << v;
+  return out.str();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const CellFormat format;
+  for (std::size_t at = 0; at + sizeof(double) <= size; at += sizeof(double)) {
+    double v;
+    std::memcpy(&v, data + at, sizeof v);
+    for (const bool upper : {false, true}) {
+      char field[CellFormat::kMaxLength];
+      const std::string got(field, format.value(field, v, upper));
+      const std::string want = streamField(v, upper);
+      if (got != want) {
+        std::fprintf(stderr, "cell_format: %.17g gives \"%s\", the stream \"%s\"\n", v,
+                     got.c_str(), want.c_str());
+        std::abort();
+      }
+    }
+  }
+  return 0;
+}
