@@ -167,8 +167,8 @@ const char* const kTricky[] = {"",
                                "12abc",
                                "1,5",
                                "5\xff",
-                               "\xff"
-                               "5",
+                               ("\xff"
+                                "5"),  // split so that 5 is no hex digit of the escape
                                "3 4.5 -6 +7.25e1 8"};
 
 TEST(NumberScanner, ExtractsTrickyTextAsTheStreamDoes) {
