@@ -224,7 +224,9 @@ TEST(PairReader, AFailedReadComesWhenItsTextIsDue) {
       FailingBuffer expectedBuffer(text, limit);
       std::istream expectedStream(&expectedBuffer);
       const Outcome expected = readPairs(expectedStream, count, 1, 0, 64);
-      if (count == 300) EXPECT_TRUE(expected.state & std::ios_base::badbit) << expected;
+      if (count == 300) {
+        EXPECT_TRUE(expected.state & std::ios_base::badbit) << expected;
+      }
       for (const Seam& seam : kSeams) {
         FailingBuffer buffer(text, limit);
         std::istream stream(&buffer);
