@@ -272,10 +272,12 @@ void LowerMatrix::writeTable() {
     for (std::uint64_t k = 0; k <= n; ++k) table.count(k);
     table.text("\n");
 
-    // Small tables are not worth the threads.
+    // Threads pay for formatting values; small tables, and tables of mostly
+    // blank cells, which go at the speed of writing them, are not worth them.
     const WorkPlan& plan = workPlan();
     std::uint32_t i = 1;
-    if (plan.threads > 1 && std::uint64_t{n} * n * 5 >= plan.minTableBytes) {
+    if (plan.threads > 1 && std::uint64_t{n} * n * 5 >= plan.minTableBytes &&
+        std::uint64_t{nnz} * 16 >= std::uint64_t{n} * n) {
       WorkCrew crew(plan.threads);
       if (crew.size() > 0 &&
           writeRowsInParallel(*this, table, format, crew, plan.tableBatch))
