@@ -95,7 +95,13 @@ bool LowerMatrix::readEntries() {
   // Pairs may end early only by running out of input; those not held keep 0.0
   // and column 0. A number that is there but does not convert is an error,
   // also when it ends the file.
-  for (std::uint32_t k = 0; k < nnz && moreInput(); ++k) {
+  // Many pairs are shared among threads while the file holds plain numbers;
+  // the extractions below take whatever is left.
+  const WorkPlan& plan = workPlan();
+  std::uint32_t k = 0;
+  if (nnz >= plan.minPairs)
+    k = numbers.readPairs(offVal, offCol, nnz, plan.threads, plan.readBatch);
+  for (; k < nnz && moreInput(); ++k) {
     numbers >> offVal[k];
     if (moreInput()) numbers >> offCol[k];
   }

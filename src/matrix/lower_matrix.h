@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "number_scanner.h"
+#include "work_crew.h"
 
 // The one matrix of a run, loaded from "filematr.dat": a square matrix of order
 // n given by its diagonal and the stored entries of its strictly lower triangle
@@ -47,5 +48,5 @@ class LowerMatrix {
   bool columnsFit() const;
   void release();
 
-  NumberScanner numbers{inFile};  // reads inFile's numbers while loading
+  NumberScanner numbers{inFile, workPlan().readBlock};  // reads inFile's numbers
 };

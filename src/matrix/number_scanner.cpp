@@ -46,7 +46,14 @@ NumberScanner::NumberScanner(std::istream& in, std::size_t blockSize)
     : in_(in), blockSize_(blockSize == 0 ? 1 : blockSize) {}
 
 bool NumberScanner::fill() {
-  if (drained_) return false;
+  if (pendingSize_ == 0 && drained_) {
+    if (readFailed_) {
+      // The stream itself would catch a failed read the same way.
+      readFailed_ = false;
+      in_.setstate(std::ios_base::badbit);
+    }
+    return false;
+  }
   if (base_ == nullptr) {
     block_.reset(new (std::nothrow) char[blockSize_]);
     base_ = block_ ? block_.get() : fallbackBlock_;
@@ -58,19 +65,37 @@ bool NumberScanner::fill() {
     if (leadingZeros_ && carried_.size() > 2) carried_.resize(carried_[0] == '0' ? 1 : 2);
     straddles_ = true;
   }
-  std::streamsize got = 0;
-  try {
-    got = in_.rdbuf()->sgetn(base_, static_cast<std::streamsize>(blockSize_));
-  } catch (...) {
-    // The stream itself would catch a failed read the same way.
-    in_.setstate(std::ios_base::badbit);
+  if (pendingSize_ > 0) {
+    // The text read ahead follows; its buffer becomes the block.
+    block_.swap(spare_);
+    spare_.reset();
+    base_ = block_.get();
+    next_ = tokenStart_ = base_;
+    end_ = pending_ + pendingSize_;
+    pending_ = nullptr;
+    pendingSize_ = 0;
+    return true;
   }
+  std::size_t got = 0;
+  const bool more = read(base_, blockSize_, got);
   next_ = end_ = tokenStart_ = base_;
-  if (got <= 0) {
+  if (!more) return fill();
+  end_ = base_ + got;
+  return true;
+}
+
+bool NumberScanner::read(char* to, std::size_t size, std::size_t& got) {
+  std::streamsize count = 0;
+  try {
+    count = in_.rdbuf()->sgetn(to, static_cast<std::streamsize>(size));
+  } catch (...) {
+    readFailed_ = true;
+  }
+  if (count <= 0) {
     drained_ = true;
     return false;
   }
-  end_ = base_ + got;
+  got = static_cast<std::size_t>(count);
   return true;
 }
 
@@ -115,6 +140,21 @@ bool NumberScanner::skipBlanks() {
   }
 }
 
+const char* NumberScanner::scanDigits(const char* p, const char* last, Integer& number) {
+  std::uint64_t magnitude = number.magnitude;
+  bool tooLarge = number.tooLarge;
+  for (; p != last && isDigit(*p); ++p) {
+    number.digits = true;
+    if (!tooLarge) {
+      magnitude = magnitude * 10 + static_cast<unsigned>(*p - '0');
+      tooLarge = magnitude > std::numeric_limits<std::uint32_t>::max();
+    }
+  }
+  number.magnitude = magnitude;
+  number.tooLarge = tooLarge;
+  return p;
+}
+
 // An optional sign and decimal digits; true when the input ended.
 bool NumberScanner::scanInteger(Integer& number) {
   bool end = false;
@@ -124,21 +164,8 @@ bool NumberScanner::scanInteger(Integer& number) {
     end = atEnd();
   }
   while (!end) {
-    const char* p = next_;
-    const char* const last = end_;
-    std::uint64_t magnitude = number.magnitude;
-    bool tooLarge = number.tooLarge;
-    for (; p != last && isDigit(*p); ++p) {
-      number.digits = true;
-      if (!tooLarge) {
-        magnitude = magnitude * 10 + static_cast<unsigned>(*p - '0');
-        tooLarge = magnitude > std::numeric_limits<std::uint32_t>::max();
-      }
-    }
-    number.magnitude = magnitude;
-    number.tooLarge = tooLarge;
-    next_ = p;
-    if (p != last) break;
+    next_ = scanDigits(next_, end_, number);
+    if (next_ != end_) break;
     end = atEnd();
   }
   return end;
@@ -163,39 +190,58 @@ NumberScanner& NumberScanner::operator>>(std::uint32_t& value) {
   return *this;
 }
 
+bool NumberScanner::toInt32(const Integer& number, std::int32_t& value) {
+  const std::uint64_t limit = number.negative ? std::uint64_t{1} << 31 : (1u << 31) - 1;
+  if (!number.digits) {
+    value = 0;
+    return false;
+  }
+  if (number.tooLarge || number.magnitude > limit) {
+    value = number.negative ? std::numeric_limits<std::int32_t>::min()
+                            : std::numeric_limits<std::int32_t>::max();
+    return false;
+  }
+  const auto magnitude = static_cast<std::int64_t>(number.magnitude);
+  value = static_cast<std::int32_t>(number.negative ? -magnitude : magnitude);
+  return true;
+}
+
 NumberScanner& NumberScanner::operator>>(std::int32_t& value) {
   if (!startNumber()) return *this;
   Integer number;
   const bool end = scanInteger(number);
-  const std::uint64_t limit = number.negative ? std::uint64_t{1} << 31 : (1u << 31) - 1;
-  bool failed = true;
-  if (!number.digits) {
-    value = 0;
-  } else if (number.tooLarge || number.magnitude > limit) {
-    value = number.negative ? std::numeric_limits<std::int32_t>::min()
-                            : std::numeric_limits<std::int32_t>::max();
-  } else {
-    const auto magnitude = static_cast<std::int64_t>(number.magnitude);
-    value = static_cast<std::int32_t>(number.negative ? -magnitude : magnitude);
-    failed = false;
-  }
-  finish(end, failed);
+  finish(end, !toInt32(number, value));
   return *this;
 }
 
+const char* NumberScanner::plainInt32(const char* first, const char* last,
+                                      std::int32_t& value) {
+  Integer number;
+  if (*first == '+' || *first == '-') number.negative = *first++ == '-';
+  const char* p = scanDigits(first, last, number);
+  if (p == last || !isSpace(*p) || !toInt32(number, value)) return nullptr;
+  return p;
+}
+
 // The common case without collecting: a plain number that converts in range
-// and is followed by whitespace inside the block is the very text the stream
-// would collect.
-bool NumberScanner::quickDouble(double& value) {
-  const char* p = next_;
+// and is followed by whitespace is the very text the stream would collect.
+const char* NumberScanner::plainDouble(const char* first, const char* last,
+                                       double& value) {
+  const char* p = first;
   if (*p == '-') ++p;
-  if (p == end_ || !(isDigit(*p) || *p == '.')) return false;
+  if (p == last || !(isDigit(*p) || *p == '.')) return nullptr;
   double v;
-  const auto result = std::from_chars(next_, end_, v);
-  if (result.ec != std::errc() || result.ptr == end_ || !isSpace(*result.ptr))
-    return false;
+  const auto result = std::from_chars(first, last, v);
+  if (result.ec != std::errc() || result.ptr == last || !isSpace(*result.ptr))
+    return nullptr;
   value = v;
-  next_ = result.ptr;
+  return result.ptr;
+}
+
+bool NumberScanner::quickDouble(double& value) {
+  const char* end = plainDouble(next_, end_, value);
+  if (end == nullptr) return false;
+  next_ = end;
   return true;
 }
 

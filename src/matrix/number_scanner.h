@@ -28,6 +28,16 @@ class NumberScanner {
   // As `in >> std::ws`.
   void skipSpace();
 
+  // Reads up to `count` pairs, each as `*this >> values[k] >> columns[k]`, on
+  // `threads` threads, `batch` bytes of the file at a time, for as long as
+  // every number is plain: one that the stream reads in whole, up to the
+  // whitespace after it, without failing. Returns how many pairs it read. The
+  // stream's state is as before and reading goes on after those pairs exactly
+  // as if they had been extracted one by one: a batch that holds anything else
+  // is left unread, its pairs still zero, for the extractions to take.
+  std::uint32_t readPairs(double* values, std::int32_t* columns, std::uint32_t count,
+                          unsigned threads, std::size_t batch);
+
  private:
   struct Integer {
     bool negative = false;
@@ -35,6 +45,14 @@ class NumberScanner {
     bool tooLarge = false;  // above 2^32 - 1, beyond every limit that is tested
     std::uint64_t magnitude = 0;
   };
+
+  // The conversions shared by the extractions and readPairs.
+  static const char* scanDigits(const char* p, const char* last, Integer& number);
+  static bool toInt32(const Integer& number, std::int32_t& value);  // false: fails
+  // A plain number at `first` followed by whitespace before `last`: its end, or
+  // null when the stream would not read it that way.
+  static const char* plainDouble(const char* first, const char* last, double& value);
+  static const char* plainInt32(const char* first, const char* last, std::int32_t& value);
 
   bool startNumber();
   bool skipBlanks();
@@ -44,6 +62,9 @@ class NumberScanner {
 
   bool atEnd() { return next_ == end_ && !fill(); }
   bool fill();
+  // Reads into `to`; false at the end of the input (a read that throws is
+  // reported as the stream would, when its text is due).
+  bool read(char* to, std::size_t size, std::size_t& got);
 
   std::istream& in_;
   std::size_t blockSize_;
@@ -52,7 +73,12 @@ class NumberScanner {
   char* base_ = nullptr;
   const char* next_ = nullptr;
   const char* end_ = nullptr;
-  bool drained_ = false;  // the buffer has given its last character
+  bool drained_ = false;     // the buffer has given its last character
+  bool readFailed_ = false;  // the read that drained it threw
+  // Text that readPairs read ahead, in spare_, taken when the block is used up.
+  std::unique_ptr<char[]> spare_;
+  const char* pending_ = nullptr;
+  std::size_t pendingSize_ = 0;
 
   // A number being collected: its start in the block, and the text it had in
   // earlier blocks when it straddles them.

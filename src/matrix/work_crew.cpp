@@ -1,0 +1,71 @@
+#include "work_crew.h"
+
+#include <algorithm>
+
+WorkPlan& workPlan() {
+  static WorkPlan plan = [] {
+    WorkPlan machine;
+    machine.threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    return machine;
+  }();
+  return plan;
+}
+
+WorkCrew::WorkCrew(unsigned threads) {
+  try {
+    threads_.reserve(threads);
+    for (unsigned w = 0; w < threads; ++w)
+      threads_.emplace_back(&WorkCrew::work, this, w);
+  } catch (...) {
+    // Fewer threads than asked for: the work is shared among those there are.
+  }
+}
+
+WorkCrew::~WorkCrew() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  for (std::thread& thread : threads_) thread.join();
+}
+
+void WorkCrew::start(const Job& job) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    job_ = &job;
+    busy_ = size();
+    failed_ = false;
+    ++round_;
+  }
+  wake_.notify_all();
+}
+
+bool WorkCrew::wait() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  done_.wait(lock, [this] { return busy_ == 0; });
+  return !failed_;
+}
+
+void WorkCrew::work(unsigned w) {
+  std::uint64_t seen = 0;
+  for (;;) {
+    const Job* job;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      wake_.wait(lock, [&] { return stop_ || round_ != seen; });
+      if (stop_) return;
+      seen = round_;
+      job = job_;
+    }
+    bool ok = true;
+    try {
+      (*job)(w);
+    } catch (...) {
+      ok = false;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    failed_ = failed_ || !ok;
+    if (--busy_ == 0) done_.notify_one();
+  }
+}

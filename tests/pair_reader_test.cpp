@@ -1,0 +1,317 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "fatal_stop_throw.h"
+#include "files.h"
+#include "lower_matrix.h"
+#include "number_scanner.h"
+#include "work_crew.h"
+
+namespace {
+
+std::uint64_t bits(double v) {
+  std::uint64_t b;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+
+// Serves `text` and throws once `limit` characters have been given.
+class FailingBuffer : public std::streambuf {
+ public:
+  FailingBuffer(std::string text, std::size_t limit)
+      : text_(std::move(text)), limit_(limit) {}
+
+ protected:
+  std::streamsize xsgetn(char* to, std::streamsize size) override {
+    const std::size_t left = std::min(text_.size(), limit_) - given_;
+    if (left == 0) {
+      if (limit_ < text_.size()) throw std::ios_base::failure("device gone");
+      return 0;
+    }
+    const std::size_t part = std::min(left, static_cast<std::size_t>(size));
+    std::memcpy(to, text_.data() + given_, part);
+    given_ += part;
+    return static_cast<std::streamsize>(part);
+  }
+
+ private:
+  std::string text_;
+  std::size_t limit_;
+  std::size_t given_ = 0;
+};
+
+// Everything the loader's pair loop leaves behind, and what further reading
+// of the stream finds after it.
+struct Outcome {
+  std::vector<std::uint64_t> values;
+  std::vector<std::int32_t> columns;
+  std::ios_base::iostate state = std::ios_base::goodbit;
+  std::vector<std::uint64_t> after;
+  std::vector<std::ios_base::iostate> afterStates;
+  std::uint32_t taken = 0;  // pairs that readPairs took
+};
+
+bool operator==(const Outcome& a, const Outcome& b) {
+  return a.values == b.values && a.columns == b.columns && a.state == b.state &&
+         a.after == b.after && a.afterStates == b.afterStates;
+}
+
+std::ostream& operator<<(std::ostream& out, const Outcome& o) {
+  out << "state " << o.state << ", pairs taken in parallel " << o.taken << ", values";
+  for (std::uint64_t v : o.values) out << ' ' << std::hex << v << std::dec;
+  out << ", columns";
+  for (std::int32_t c : o.columns) out << ' ' << c;
+  out << ", after";
+  for (std::size_t i = 0; i < o.after.size(); ++i)
+    out << ' ' << std::hex << o.after[i] << std::dec << '/' << o.afterStates[i];
+  return out;
+}
+
+// The loader's pair loop, with readPairs first when threads > 1.
+Outcome readPairs(std::istream& in, std::uint32_t count, unsigned threads,
+                  std::size_t batch, std::size_t block) {
+  NumberScanner scanner(in, block);
+  // The first number is read one at a time, as the order is.
+  std::uint32_t order = 0;
+  scanner >> order;
+  std::vector<double> values(count + 1, 0.0);
+  std::vector<std::int32_t> columns(count + 1, 0);
+  Outcome outcome;
+  auto more = [&] {
+    if (!in.good()) return false;
+    scanner.skipSpace();
+    return in.good();
+  };
+  std::uint32_t k = 0;
+  if (threads > 1 && in.good())
+    k = outcome.taken =
+        scanner.readPairs(values.data(), columns.data(), count, threads, batch);
+  for (; k < count && more(); ++k) {
+    scanner >> values[k];
+    if (more()) scanner >> columns[k];
+  }
+  outcome.state = in.rdstate();
+  for (double v : values) outcome.values.push_back(bits(v));
+  outcome.columns = columns;
+  // Where reading stopped shows in what follows.
+  for (int i = 0; i < 4; ++i) {
+    in.clear(in.rdstate() & ~std::ios_base::failbit);
+    double v = -1.0;
+    scanner >> v;
+    outcome.after.push_back(bits(v));
+    outcome.afterStates.push_back(in.rdstate());
+  }
+  return outcome;
+}
+
+Outcome readText(const std::string& text, std::uint32_t count, unsigned threads,
+                 std::size_t batch, std::size_t block) {
+  std::istringstream in(text);
+  return readPairs(in, count, threads, batch, block);
+}
+
+const char* const kOddTokens[] = {
+    "1.5",    "2abc",       "+3",          "-0",  "1e5",
+    "abc",    ".5",         "1e",          "1e+", "1e400",
+    "1e-400", "4294967296", "-2147483649", "007", "-",
+    "+",      "5.",         "0x10",        "inf", "99999999999999999999999"};
+const char* const kSpaces[] = {" ", "\n", "\t", "  \r\n", "\v", "\f", "   "};
+
+// A file's worth of pairs, 17-digit values as the benchmarks write them, with
+// odd tokens put in at random when `odd` is set.
+std::string pairText(std::mt19937& random, std::uint32_t pairs, bool odd) {
+  std::string text = "7 ";
+  std::uniform_real_distribution<double> value(-1e6, 1e6);
+  std::uniform_int_distribution<int> column(1, 99999);
+  std::uniform_int_distribution<int> pick(0, 99);
+  char buffer[64];
+  for (std::uint32_t k = 0; k < 2 * pairs; ++k) {
+    if (odd && pick(random) == 0) {
+      text += kOddTokens[random() % (sizeof kOddTokens / sizeof *kOddTokens)];
+    } else if (k % 2 == 0) {
+      std::snprintf(buffer, sizeof buffer, "%.17g", value(random));
+      text += buffer;
+    } else {
+      text += std::to_string(column(random));
+    }
+    text +=
+        pick(random) < 90 ? " " : kSpaces[random() % (sizeof kSpaces / sizeof *kSpaces)];
+  }
+  return text;
+}
+
+struct Seam {
+  unsigned threads;
+  std::size_t batch;
+  std::size_t block;
+};
+const Seam kSeams[] = {{2, 1, 1},
+                       {2, 40, 16},
+                       {3, 64, 7},
+                       {4, 100, 64},
+                       {8, 333, 1},
+                       {5, 4096, 64},
+                       {8, 1 << 16, NumberScanner::kBlockSize}};
+
+void expectSame(const std::string& text, std::uint32_t count) {
+  const Outcome expected = readText(text, count, 1, 0, NumberScanner::kBlockSize);
+  for (const Seam& seam : kSeams) {
+    SCOPED_TRACE("threads " + std::to_string(seam.threads) + ", batch " +
+                 std::to_string(seam.batch) + ", block " + std::to_string(seam.block));
+    EXPECT_EQ(expected, readText(text, count, seam.threads, seam.batch, seam.block));
+  }
+}
+
+TEST(PairReader, TakesPlainPairsAsTheExtractionsDo) {
+  std::mt19937 random(5);
+  for (std::uint32_t pairs : {1u, 2u, 3u, 50u, 2000u}) {
+    SCOPED_TRACE("pairs " + std::to_string(pairs));
+    const std::string text = pairText(random, pairs, false);
+    expectSame(text, pairs);        // the file ends with whitespace
+    expectSame(text + "9", pairs);  // garbage touching the end
+    expectSame(text + "x 1 2", pairs);
+    expectSame(text, pairs + 7);      // the file ends before the pairs
+    expectSame(text, pairs / 2 + 1);  // more pairs than due
+    // The last number is the file's last character, or a half pair.
+    expectSame(text.substr(0, text.size() - 1), pairs);
+    expectSame(text.substr(0, text.find_last_of(" \n\t\r\v\f", text.size() - 2)), pairs);
+  }
+}
+
+TEST(PairReader, HandsOddTextToTheExtractionsWhereverItFalls) {
+  std::mt19937 random(55);
+  for (int round = 0; round < 40; ++round) {
+    const std::uint32_t pairs = 1 + static_cast<std::uint32_t>(random() % 600);
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::string text = pairText(random, pairs, true);
+    expectSame(text, pairs);
+    expectSame(text, pairs + 3);
+    expectSame(text.substr(0, text.size() / 2), pairs);
+  }
+}
+
+TEST(PairReader, EachOddTokenInEveryPlaceOfAPair) {
+  std::mt19937 random(7);
+  const std::string plain = pairText(random, 40, false);
+  for (const char* odd : kOddTokens) {
+    for (std::size_t token : {0u, 1u, 38u, 39u, 78u, 79u}) {
+      SCOPED_TRACE(std::string("odd token ") + odd + " at " + std::to_string(token));
+      std::istringstream words(plain);
+      std::string text, word;
+      words >> word;
+      text = word + " ";
+      for (std::size_t t = 0; words >> word; ++t) text += (t == token ? odd : word) + " ";
+      expectSame(text, 40);
+      expectSame(text.substr(0, text.size() - 1), 40);
+    }
+  }
+}
+
+TEST(PairReader, AFailedReadComesWhenItsTextIsDue) {
+  std::mt19937 random(9);
+  const std::string text = pairText(random, 300, false);
+  for (std::size_t limit : {std::size_t{3}, text.size() / 3, text.size() - 2}) {
+    for (std::uint32_t count : {10u, 300u}) {
+      SCOPED_TRACE("limit " + std::to_string(limit) + ", pairs " + std::to_string(count));
+      FailingBuffer expectedBuffer(text, limit);
+      std::istream expectedStream(&expectedBuffer);
+      const Outcome expected = readPairs(expectedStream, count, 1, 0, 64);
+      if (count == 300) {
+        EXPECT_TRUE(expected.state & std::ios_base::badbit) << expected;
+      }
+      for (const Seam& seam : kSeams) {
+        FailingBuffer buffer(text, limit);
+        std::istream stream(&buffer);
+        EXPECT_EQ(expected,
+                  readPairs(stream, count, seam.threads, seam.batch, seam.block));
+      }
+    }
+  }
+}
+
+TEST(PairReader, TakesBigPlainBatchesInParallel) {
+  // Not a rule of behaviour, but a reader that never takes a batch would pass
+  // every test above.
+  std::mt19937 random(11);
+  const std::string text = pairText(random, 5000, false);
+  const Outcome outcome = readText(text, 5000, 4, 4096, 64);
+  EXPECT_EQ(outcome, readText(text, 5000, 1, 0, 64));
+  EXPECT_GT(outcome.taken, 4000u);
+}
+
+// The whole loader with the pair reader's seams made small.
+class SmallSeams {
+ public:
+  explicit SmallSeams(const Seam& seam) : saved_(workPlan()) {
+    workPlan().threads = seam.threads;
+    workPlan().readBatch = seam.batch;
+    workPlan().readBlock = seam.block;
+    workPlan().minPairs = 1;
+  }
+  ~SmallSeams() { workPlan() = saved_; }
+
+ private:
+  WorkPlan saved_;
+};
+
+struct Loaded {
+  std::string failure;
+  std::vector<std::uint64_t> values;
+  std::vector<std::int32_t> columns;
+};
+
+Loaded load(const std::string& text) {
+  ScratchDir dir;
+  writeText("filematr.dat", text);
+  Loaded loaded;
+  try {
+    LowerMatrix m;
+    for (std::uint32_t k = 0; k <= m.nnz; ++k) {
+      loaded.values.push_back(bits(m.offVal[k]));
+      loaded.columns.push_back(m.offCol[k]);
+    }
+    EXPECT_TRUE(m.inFile.good());
+  } catch (const FatalStop& stop) {
+    loaded.failure = stop.message;
+  }
+  return loaded;
+}
+
+TEST(PairReader, LoadsTheSameMatrixWhateverTheSeams) {
+  std::mt19937 random(13);
+  for (int round = 0; round < 12; ++round) {
+    // Order 300 holds any column below 300; the pairs fill rows 2.. evenly.
+    const std::uint32_t n = 300, pairs = 200 + static_cast<std::uint32_t>(random() % 300);
+    std::string text = std::to_string(n) + "\n";
+    for (std::uint32_t i = 0; i < n; ++i) text += "1.5 ";
+    for (std::uint32_t i = 0; i <= n; ++i)
+      text +=
+          std::to_string(i < 2 ? 0 : std::min<std::uint32_t>(pairs, (i - 1) * 3)) + " ";
+    std::string body;
+    for (std::uint32_t k = 0; k < pairs; ++k)
+      body += std::to_string(random() % 1000 / 8.0) + " " + std::to_string(random() % n) +
+              "\n";
+    if (round % 3 == 1) body[random() % body.size()] = 'x';
+    if (round % 3 == 2) body.resize(random() % body.size());
+    text += body;
+    SCOPED_TRACE("round " + std::to_string(round));
+    const Loaded expected = load(text);
+    for (const Seam& seam : kSeams) {
+      SmallSeams small(seam);
+      const Loaded actual = load(text);
+      EXPECT_EQ(expected.failure, actual.failure);
+      EXPECT_EQ(expected.values, actual.values);
+      EXPECT_EQ(expected.columns, actual.columns);
+    }
+  }
+}
+
+}  // namespace

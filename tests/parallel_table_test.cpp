@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <iostream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "files.h"
+#include "lower_matrix.h"
+#include "work_crew.h"
+
+namespace {
+
+class CaptureConsole {
+ public:
+  CaptureConsole() : old_(std::cout.rdbuf(text_.rdbuf())) {}
+  ~CaptureConsole() { std::cout.rdbuf(old_); }
+  std::string text() const { return text_.str(); }
+
+ private:
+  std::ostringstream text_;
+  std::streambuf* old_;
+};
+
+struct Tabulated {
+  std::string table, console;
+};
+
+Tabulated tabulate(const std::string& matrixFile, unsigned threads, std::size_t batch) {
+  const WorkPlan saved = workPlan();
+  workPlan().threads = threads;
+  workPlan().tableBatch = batch;
+  workPlan().minTableBytes = 0;
+  ScratchDir dir;
+  writeText("filematr.dat", matrixFile);
+  Tabulated result;
+  {
+    CaptureConsole console;
+    {
+      LowerMatrix ob;
+      ob.writeTable();
+    }
+    result = {readText("output.txt"), console.text()};
+  }
+  workPlan() = saved;
+  return result;
+}
+
+// A matrix with stored zeros on and off the diagonal, -0.0, columns out of
+// order, repeated, 0 or not below the row, empty rows, and rows long and short
+// beside the shares' sizes.
+std::string matrixFile(std::mt19937& random) {
+  const std::uint32_t n = 1 + random() % 70;
+  std::string diag, starts = "0 ", pairs;
+  const char* const values[] = {"0",     "-0.0",   "1.25", "-9.96e-300", "9.95",
+                                "1e300", "-4.5e7", "3",    "0.0",        "-1"};
+  std::uint32_t nnz = 0;
+  for (std::uint32_t i = 1; i <= n; ++i) {
+    diag += std::string(values[random() % 10]) + " ";
+    const std::uint32_t entries = i < 2 || random() % 5 == 0 ? 0 : random() % i;
+    const std::uint32_t room = n * (n - 1) / 2 - nnz;
+    for (std::uint32_t e = 0; e < std::min(entries, room); ++e, ++nnz) {
+      std::uint32_t column = 1 + (e * (i - 1)) / std::max(entries, 1u);
+      if (random() % 17 == 0) column = random() % (n + 1);
+      pairs += std::string(values[random() % 10]) + " " + std::to_string(column) + "\n";
+    }
+    starts += std::to_string(nnz) + " ";
+  }
+  return std::to_string(n) + "\n" + diag + "\n" + starts + "\n" + pairs;
+}
+
+TEST(ParallelTable, WritesTheSameTableAndReportsWhateverTheShares) {
+  std::mt19937 random(17);
+  for (int round = 0; round < 30; ++round) {
+    const std::string file = matrixFile(random);
+    SCOPED_TRACE("round " + std::to_string(round) + ":\n" + file);
+    const Tabulated expected = tabulate(file, 1, 0);
+    for (unsigned threads : {2u, 3u, 8u}) {
+      for (std::size_t batch : {1, 35, 300, 5000}) {
+        SCOPED_TRACE("threads " + std::to_string(threads) + ", share bytes " +
+                     std::to_string(batch));
+        const Tabulated actual = tabulate(file, threads, batch);
+        EXPECT_EQ(expected.table, actual.table);
+        EXPECT_EQ(expected.console, actual.console);
+      }
+    }
+  }
+}
+
+}  // namespace
