@@ -213,8 +213,12 @@ INSTANTIATE_TEST_SUITE_P(Ways, ViewerFails,
 // Headroom over the arrays a request actually allocated, for the program, its
 // libraries and, in sanitizer builds, the sanitizer runtime (a run that
 // allocates nothing peaks at about 4 MB, 16 MB with sanitizers).
+#ifndef TRITABLE_SHADOW_FACTOR
+#define TRITABLE_SHADOW_FACTOR 1
+#endif
+
 std::uint64_t memoryAllowance(std::uint64_t arrayBytes) {
-  return arrayBytes + (std::uint64_t{64} << 20);
+  return arrayBytes * TRITABLE_SHADOW_FACTOR + (std::uint64_t{64} << 20);
 }
 
 // n rows with diagonal 1 and no entries, except that rowStart[n+1] is `end`.
