@@ -13,15 +13,10 @@
 #include "files.h"
 #include "lower_matrix.h"
 #include "number_scanner.h"
+#include "pair_loop.h"
 #include "work_crew.h"
 
 namespace {
-
-std::uint64_t bits(double v) {
-  std::uint64_t b;
-  std::memcpy(&b, &v, sizeof b);
-  return b;
-}
 
 // Serves `text` and throws once `limit` characters have been given.
 class FailingBuffer : public std::streambuf {
@@ -47,76 +42,6 @@ class FailingBuffer : public std::streambuf {
   std::size_t limit_;
   std::size_t given_ = 0;
 };
-
-// Everything the loader's pair loop leaves behind, and what further reading
-// of the stream finds after it.
-struct Outcome {
-  std::vector<std::uint64_t> values;
-  std::vector<std::int32_t> columns;
-  std::ios_base::iostate state = std::ios_base::goodbit;
-  std::vector<std::uint64_t> after;
-  std::vector<std::ios_base::iostate> afterStates;
-  std::uint32_t taken = 0;  // pairs that readPairs took
-};
-
-bool operator==(const Outcome& a, const Outcome& b) {
-  return a.values == b.values && a.columns == b.columns && a.state == b.state &&
-         a.after == b.after && a.afterStates == b.afterStates;
-}
-
-std::ostream& operator<<(std::ostream& out, const Outcome& o) {
-  out << "state " << o.state << ", pairs taken in parallel " << o.taken << ", values";
-  for (std::uint64_t v : o.values) out << ' ' << std::hex << v << std::dec;
-  out << ", columns";
-  for (std::int32_t c : o.columns) out << ' ' << c;
-  out << ", after";
-  for (std::size_t i = 0; i < o.after.size(); ++i)
-    out << ' ' << std::hex << o.after[i] << std::dec << '/' << o.afterStates[i];
-  return out;
-}
-
-// The loader's pair loop, with readPairs first when threads > 1.
-Outcome readPairs(std::istream& in, std::uint32_t count, unsigned threads,
-                  std::size_t batch, std::size_t block) {
-  NumberScanner scanner(in, block);
-  // The first number is read one at a time, as the order is.
-  std::uint32_t order = 0;
-  scanner >> order;
-  std::vector<double> values(count + 1, 0.0);
-  std::vector<std::int32_t> columns(count + 1, 0);
-  Outcome outcome;
-  auto more = [&] {
-    if (!in.good()) return false;
-    scanner.skipSpace();
-    return in.good();
-  };
-  std::uint32_t k = 0;
-  if (threads > 1 && in.good())
-    k = outcome.taken =
-        scanner.readPairs(values.data(), columns.data(), count, threads, batch);
-  for (; k < count && more(); ++k) {
-    scanner >> values[k];
-    if (more()) scanner >> columns[k];
-  }
-  outcome.state = in.rdstate();
-  for (double v : values) outcome.values.push_back(bits(v));
-  outcome.columns = columns;
-  // Where reading stopped shows in what follows.
-  for (int i = 0; i < 4; ++i) {
-    in.clear(in.rdstate() & ~std::ios_base::failbit);
-    double v = -1.0;
-    scanner >> v;
-    outcome.after.push_back(bits(v));
-    outcome.afterStates.push_back(in.rdstate());
-  }
-  return outcome;
-}
-
-Outcome readText(const std::string& text, std::uint32_t count, unsigned threads,
-                 std::size_t batch, std::size_t block) {
-  std::istringstream in(text);
-  return readPairs(in, count, threads, batch, block);
-}
 
 const char* const kOddTokens[] = {
     "1.5",    "2abc",       "+3",          "-0",  "1e5",
