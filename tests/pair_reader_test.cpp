@@ -180,6 +180,7 @@ class SmallSeams {
     workPlan().readBatch = seam.batch;
     workPlan().readBlock = seam.block;
     workPlan().minPairs = 1;
+    workPlan().minZeroBytes = 1;
   }
   ~SmallSeams() { workPlan() = saved_; }
 

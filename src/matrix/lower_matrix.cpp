@@ -1,5 +1,6 @@
 #include "lower_matrix.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -15,12 +16,35 @@ const char kMemAllocError[] = "mem_alloc_err\n";
 // Refuses any request whose byte size does not fit in 32 bits, so that 32-bit
 // and 64-bit builds accept the same files.
 template <typename T>
+T* allocate(std::uint64_t count) {
+  if (count * sizeof(T) > std::numeric_limits<std::uint32_t>::max())
+    throw std::bad_alloc();
+  return new T[static_cast<std::size_t>(count)];
+}
+
+template <typename T>
 T* allocateZeroed(std::uint64_t count) {
-  const std::uint64_t bytes = count * sizeof(T);
-  if (bytes > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
-  T* array = new T[static_cast<std::size_t>(count)];
-  std::memset(array, 0, static_cast<std::size_t>(bytes));
+  T* array = allocate<T>(count);
+  std::memset(array, 0, static_cast<std::size_t>(count * sizeof(T)));
   return array;
+}
+
+// Zeroing a large array is mostly the system handing over its pages, one
+// fault at a time; on several threads those faults are taken side by side.
+void zeroInParallel(char* first, std::size_t bytes, const WorkPlan& plan) {
+  if (plan.threads > 1 && bytes >= plan.minZeroBytes) {
+    WorkCrew crew(plan.threads);
+    if (crew.size() > 0) {
+      const std::size_t share = bytes / crew.size() + 1;
+      const WorkCrew::Job zeroing = [&](unsigned w) {
+        const std::size_t begin = std::min(bytes, share * w);
+        std::memset(first + begin, 0, std::min(bytes, begin + share) - begin);
+      };
+      crew.start(zeroing);
+      if (crew.wait()) return;
+    }
+  }
+  std::memset(first, 0, bytes);
 }
 
 template <typename T>
@@ -86,18 +110,22 @@ bool LowerMatrix::readEntries() {
   nnz = static_cast<std::uint32_t>(rowStart[n + 1]);
 
   try {
-    offVal = allocateZeroed<double>(std::uint64_t{nnz} + 1);
-    offCol = allocateZeroed<std::int32_t>(std::uint64_t{nnz} + 1);
+    offVal = allocate<double>(std::uint64_t{nnz} + 1);
+    offCol = allocate<std::int32_t>(std::uint64_t{nnz} + 1);
   } catch (const std::bad_alloc& xx) {
     fatalStop(kMemAllocError);
   }
+  const WorkPlan& plan = workPlan();
+  zeroInParallel(reinterpret_cast<char*>(offVal), (std::size_t{nnz} + 1) * sizeof *offVal,
+                 plan);
+  zeroInParallel(reinterpret_cast<char*>(offCol), (std::size_t{nnz} + 1) * sizeof *offCol,
+                 plan);
 
   // Pairs may end early only by running out of input; those not held keep 0.0
   // and column 0. A number that is there but does not convert is an error,
   // also when it ends the file.
   // Many pairs are shared among threads while the file holds plain numbers;
   // the extractions below take whatever is left.
-  const WorkPlan& plan = workPlan();
   std::uint32_t k = 0;
   if (nnz >= plan.minPairs)
     k = numbers.readPairs(offVal, offCol, nnz, plan.threads, plan.readBatch);

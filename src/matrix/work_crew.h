@@ -15,6 +15,7 @@ struct WorkPlan {
   std::size_t readBlock = 256 * 1024;       // the sequential reader's block
   std::size_t readBatch = 2 * 1024 * 1024;  // file bytes converted in one round
   std::uint32_t minPairs = 1u << 17;        // fewer pairs are read sequentially
+  std::size_t minZeroBytes = 8u << 20;      // smaller arrays are zeroed sequentially
   std::size_t tableBatch = 256 * 1024;      // table bytes per thread and round
   std::uint64_t minTableBytes = 8u << 20;   // smaller tables are written sequentially
 };
