@@ -10,11 +10,45 @@ namespace {
 
 bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-std::uint64_t countTokens(const char* p, const char* last) {
+constexpr std::uint64_t kEach = 0x0101010101010101;  // one in every byte
+constexpr std::uint64_t kHigh = 0x80 * kEach;
+
+// Eight characters as one word, the first in the lowest byte on any machine
+// (compilers make this one load).
+std::uint64_t word(const unsigned char* p) {
+  return std::uint64_t{p[0]} | std::uint64_t{p[1]} << 8 | std::uint64_t{p[2]} << 16 |
+         std::uint64_t{p[3]} << 24 | std::uint64_t{p[4]} << 32 |
+         std::uint64_t{p[5]} << 40 | std::uint64_t{p[6]} << 48 |
+         std::uint64_t{p[7]} << 56;
+}
+
+// The high bit of every byte of `w` that is whitespace. Each byte is reckoned
+// on its own low seven bits, so no carry crosses into the next byte.
+std::uint64_t spaceBytes(std::uint64_t w) {
+  const std::uint64_t low = w & ~kHigh;
+  const std::uint64_t blank = low ^ (0x20 * kEach);
+  const std::uint64_t isBlank = ~((blank + ~kHigh) | blank) & kHigh;
+  const std::uint64_t atLeastTab = low + (0x80 - '\t') * kEach;
+  const std::uint64_t pastReturn = low + (0x80 - '\r' - 1) * kEach;
+  const std::uint64_t isControl = atLeastTab & ~pastReturn & kHigh;
+  return (isBlank | isControl) & ~w;
+}
+
+// The tokens of text that begins outside a token, eight characters a step.
+std::uint64_t countTokens(const char* first, const char* last) {
+  const auto* p = reinterpret_cast<const unsigned char*>(first);
+  const auto* const end = reinterpret_cast<const unsigned char*>(last);
   std::uint64_t tokens = 0;
-  bool inToken = false;
-  for (; p != last; ++p) {
-    const bool space = isSpace(*p);
+  std::uint64_t before = kHigh;  // the character before each byte is whitespace
+  for (; end - p >= 8; p += 8) {
+    const std::uint64_t space = spaceBytes(word(p));
+    const std::uint64_t starts = ~space & (space << 8 | before >> 56) & kHigh;
+    tokens += (starts >> 7) * kEach >> 56;
+    before = space;
+  }
+  bool inToken = (before >> 63) == 0;
+  for (; p != end; ++p) {
+    const bool space = isSpace(static_cast<char>(*p));
     tokens += !space && !inToken;
     inToken = !space;
   }
