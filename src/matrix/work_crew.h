@@ -20,7 +20,8 @@ struct WorkPlan {
   std::uint64_t minTableBytes = 8u << 20;   // smaller tables are written sequentially
 };
 
-// The plan of this process: the machine's cores, at most eight.
+// The plan of this process: the machine's cores, at most fourteen, and
+// rounds of the table that together take no more memory on more threads.
 WorkPlan& workPlan();
 
 // Threads that run one job at a time, each thread its own share, for the life
