@@ -6,22 +6,12 @@
 #include <sstream>
 #include <string>
 
+#include "capture_console.h"
 #include "files.h"
 #include "lower_matrix.h"
 #include "work_crew.h"
 
 namespace {
-
-class CaptureConsole {
- public:
-  CaptureConsole() : old_(std::cout.rdbuf(text_.rdbuf())) {}
-  ~CaptureConsole() { std::cout.rdbuf(old_); }
-  std::string text() const { return text_.str(); }
-
- private:
-  std::ostringstream text_;
-  std::streambuf* old_;
-};
 
 struct Tabulated {
   std::string table, console;

@@ -4,24 +4,13 @@
 #include <sstream>
 #include <vector>
 
+#include "capture_console.h"
 #include "files.h"
 #include "lower_matrix.h"
 
 namespace {
 
 const fs::path kData = TRITABLE_TEST_DATA;
-
-// Captures what is written to std::cout for the life of the object.
-class CaptureConsole {
- public:
-  CaptureConsole() : old_(std::cout.rdbuf(text_.rdbuf())) {}
-  ~CaptureConsole() { std::cout.rdbuf(old_); }
-  std::string text() const { return text_.str(); }
-
- private:
-  std::ostringstream text_;
-  std::streambuf* old_;
-};
 
 struct Tabulated {
   std::string table, console;
