@@ -110,6 +110,28 @@ TEST(CellFormat, RoundsTiesAndNearTiesAsTheStreamDoes) {
       expectSameAsStream(format, std::ldexp(odd, shift));
 }
 
+// Every binary exponent, across the ones where rounding by scaling gives way
+// to the exact conversion, and the largest and smallest decimal exponents.
+TEST(CellFormat, WritesEveryBinaryExponentAsTheStreamDoes) {
+  const CellFormat format;
+  const double lim = std::numeric_limits<double>::max();
+  for (int shift = -1074; shift <= 1023; ++shift) {
+    for (const double mantissa : {1.0, 1.5, 1.9999999999999998}) {
+      const double v = std::ldexp(mantissa, shift);
+      for (const double w : {v, std::nextafter(v, 0.0), std::nextafter(v, lim)}) {
+        expectSameAsStream(format, w);
+        expectSameAsStream(format, -w);
+      }
+    }
+  }
+  for (const char* text : {"1e-290", "9.95e-291", "1e290", "9.95e289", "9.95e-309",
+                           "9.95e-324", "1e308", "1.79e308"}) {
+    const double v = std::strtod(text, nullptr);
+    for (const double w : {v, std::nextafter(v, 0.0), std::nextafter(v, lim)})
+      expectSameAsStream(format, w);
+  }
+}
+
 TEST(CellFormat, WritesGeneratedValuesAsTheStreamDoes) {
   const CellFormat format;
   std::mt19937_64 random(31337u);  // fixed start value: the same values every run
