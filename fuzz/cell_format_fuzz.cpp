@@ -5,23 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iomanip>
-#include <sstream>
 #include <string>
 
 #include "cell_format.h"
-
-namespace {
-
-std::string streamField(double v, bool upper) {
-  std::ostringstream out;
-  out << std::setprecision(1) << std::scientific;
-  if (upper) out << std::uppercase;
-  out << std::setw(10) << v;
-  return out.str();
-}
-
-}  // namespace
+#include "stream_field.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const CellFormat format;

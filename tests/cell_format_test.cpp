@@ -13,15 +13,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "stream_field.h"
 
-std::string streamField(double v, bool upper) {
-  std::ostringstream out;
-  out << std::setprecision(1) << std::scientific;
-  if (upper) out << std::uppercase;
-  out << std::setw(10) << v;
-  return out.str();
-}
+namespace {
 
 std::string cellField(const CellFormat& format, double v, bool upper) {
   char field[CellFormat::kMaxLength];
