@@ -1,3 +1,8 @@
+#include <string>
+#include <vector>
+
 #include "run.h"
 
-int main() { return runTritable(); }
+int main(int argc, char* argv[]) {
+  return runTritable(readOptions(std::vector<std::string>(argv + 1, argv + argc)));
+}

@@ -1,6 +1,23 @@
 #include <cwchar>
+#include <string>
+#include <vector>
 
 #include "run.h"
 
-// The wide entry point of a Windows console program; nothing it is given is used.
-int wmain(int, wchar_t*[], wchar_t*[]) { return runTritable(); }
+namespace {
+
+// The options are plain ASCII words; any other character cannot be part of one.
+std::string narrow(const wchar_t* arg) {
+  std::string text;
+  for (; *arg != L'\0'; ++arg) text += *arg < 0x80 ? static_cast<char>(*arg) : '?';
+  return text;
+}
+
+}  // namespace
+
+// The wide entry point of a Windows console program; its environment is not used.
+int wmain(int argc, wchar_t* argv[], wchar_t*[]) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.push_back(narrow(argv[i]));
+  return runTritable(readOptions(args));
+}

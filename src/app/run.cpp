@@ -5,7 +5,32 @@
 #include "fatal_stop.h"
 #include "lower_matrix.h"
 
-int runTritable() {
+namespace {
+
+const char kUsage[] =
+    "Usage: tritable\n"
+    "Reads the matrix file filematr.dat in the working directory, writes its\n"
+    "lower triangle and diagonal as a table to output.txt, reports every stored\n"
+    "value that is exactly zero, shows the table and waits until the viewer is\n"
+    "closed. It takes no other arguments.\n"
+    "\n"
+    "  --help, -h, /?  print this text and end\n"
+    "  --version       print the version and end\n"
+    "\n"
+    "The manual: man tritable, or README.md beside the program.\n";
+
+}  // namespace
+
+int runTritable(const Options& options) {
+  if (options.help) {
+    std::cout << kUsage;
+    return 0;
+  }
+  if (options.version) {
+    std::cout << "tritable " TRITABLE_VERSION "\n";
+    return 0;
+  }
+
   LowerMatrix ob;
   ob.writeTable();
   // A failed write sets badbit, a failed close (the last buffer not flushed)

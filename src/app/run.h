@@ -1,4 +1,7 @@
 #pragma once
 
-// The whole run: load, write the table, show it, say where it is.
-int runTritable();
+#include "options.h"
+
+// The whole run: load, write the table, show it, say where it is; or only the
+// usage or the version when the options ask for them.
+int runTritable(const Options& options);
