@@ -16,6 +16,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+# libz.a, not the import library of zlib1.dll beside it.
+set(ZLIB_USE_STATIC_LIBS ON)
 
 find_program(TRITABLE_WINE wine)
 if(TRITABLE_WINE)

@@ -5,6 +5,7 @@ Options readOptions(const std::vector<std::string>& args) {
   for (const std::string& arg : args) {
     if (arg == "--help" || arg == "-h" || arg == "/?") options.help = true;
     if (arg == "--version") options.version = true;
+    if (arg == "--picture") options.picture = true;
   }
   return options;
 }

@@ -8,6 +8,7 @@
 struct Options {
   bool help = false;     // --help, -h or /?: print the usage, touch no file
   bool version = false;  // --version: print the version, touch no file
+  bool picture = false;  // --picture: the whole run, and "output.png" besides
 };
 
 // `args` are the arguments after the program's name.

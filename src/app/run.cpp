@@ -8,16 +8,26 @@
 namespace {
 
 const char kUsage[] =
-    "Usage: tritable\n"
+    "Usage: tritable [--picture]\n"
     "Reads the matrix file filematr.dat in the working directory, writes its\n"
     "lower triangle and diagonal as a table to output.txt, reports every stored\n"
     "value that is exactly zero, shows the table and waits until the viewer is\n"
     "closed. It takes no other arguments.\n"
     "\n"
+    "  --picture       also write output.png, a picture of the stored entries\n"
+    "                  with every stored zero in red, before the table is shown\n"
     "  --help, -h, /?  print this text and end\n"
     "  --version       print the version and end\n"
     "\n"
     "The manual: man tritable, or README.md beside the program.\n";
+
+// A file of the run's results that is not complete on disk ends the run as a
+// failure, before anything is shown.
+int stopOnWriteError(const char* message) {
+  std::cout << message << std::flush;
+  holdConsole();
+  return 1;
+}
 
 }  // namespace
 
@@ -36,10 +46,11 @@ int runTritable(const Options& options) {
   // A failed write sets badbit, a failed close (the last buffer not flushed)
   // failbit: either way the table on disk is incomplete, so it is not shown
   // and the run does not report success.
-  if (ob.outFile.fail()) {
-    std::cout << "output.txt: write error\n" << std::flush;
-    holdConsole();
-    return 1;
+  if (ob.outFile.fail()) return stopOnWriteError("output.txt: write error\n");
+  if (options.picture) {
+    ob.writePicture();
+    if (ob.pictureFile.fail()) return stopOnWriteError("output.png: write error\n");
+    std::cout << "picture is output.png\n";
   }
   ob.showTable();
   std::cout << "results are output.txt\n";

@@ -86,6 +86,7 @@ LowerMatrix::LowerMatrix() {
 LowerMatrix::~LowerMatrix() {
   inFile.close();
   outFile.close();
+  pictureFile.close();
   release();
 }
 

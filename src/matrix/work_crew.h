@@ -18,6 +18,9 @@ struct WorkPlan {
   std::size_t minZeroBytes = 8u << 20;      // smaller arrays are zeroed sequentially
   std::size_t tableBatch = 256 * 1024;      // table bytes per thread and round
   std::uint64_t minTableBytes = 8u << 20;   // smaller tables are written sequentially
+
+  // Pictures of fewer stored entries are drawn on the calling thread.
+  std::uint64_t minPictureEntries = 1u << 18;
 };
 
 // The plan of this process: the machine's cores, at most fourteen, and

@@ -1,0 +1,126 @@
+#include "png.h"
+
+#include <zlib.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+const std::uint8_t kFilterNone = 0, kFilterUp = 2;
+const std::size_t kChunkBytes = 64 * 1024;  // the most one IDAT chunk holds
+
+// CRC-32 as PNG chunks carry it (ISO 3309, reflected polynomial 0xEDB88320),
+// a byte at a time from a table made at compile time.
+struct CrcTable {
+  std::uint32_t entry[256] = {};
+  constexpr CrcTable() {
+    for (std::uint32_t b = 0; b < 256; ++b) {
+      std::uint32_t c = b;
+      for (int k = 0; k < 8; ++k) c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      entry[b] = c;
+    }
+  }
+};
+constexpr CrcTable kCrc;
+
+std::uint32_t crcUpdate(std::uint32_t crc, const std::uint8_t* data, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i)
+    crc = kCrc.entry[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+  return crc;
+}
+
+void put32(std::uint8_t* at, std::uint32_t v) {
+  at[0] = static_cast<std::uint8_t>(v >> 24);
+  at[1] = static_cast<std::uint8_t>(v >> 16);
+  at[2] = static_cast<std::uint8_t>(v >> 8);
+  at[3] = static_cast<std::uint8_t>(v);
+}
+
+void writeBytes(std::ostream& out, const std::uint8_t* data, std::size_t size) {
+  if (size > 0)
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+// A chunk: its data's length, its type, the data, the CRC of type and data.
+void writeChunk(std::ostream& out, const char* type, const std::uint8_t* data,
+                std::size_t size) {
+  std::uint8_t head[8], tail[4];
+  put32(head, static_cast<std::uint32_t>(size));
+  std::memcpy(head + 4, type, 4);
+  put32(tail, ~crcUpdate(crcUpdate(0xFFFFFFFFu, head + 4, 4), data, size));
+  writeBytes(out, head, sizeof head);
+  writeBytes(out, data, size);
+  writeBytes(out, tail, sizeof tail);
+}
+
+// The pixel rows, deflated into IDAT chunks. Each row is a filter byte and its
+// indices; a row that repeats the one above goes as filter Up and zeros.
+bool writeImageData(std::ostream& out, const PaletteImage& image) {
+  const std::size_t width = std::size_t{image.columns} * image.scale;
+  std::vector<std::uint8_t> line(1 + width), repeat(1 + width, 0), chunk(kChunkBytes);
+  line[0] = kFilterNone;
+  repeat[0] = kFilterUp;
+
+  z_stream zs;
+  std::memset(&zs, 0, sizeof zs);
+  if (deflateInit(&zs, Z_DEFAULT_COMPRESSION) != Z_OK) return false;
+  zs.next_out = chunk.data();
+  zs.avail_out = static_cast<uInt>(chunk.size());
+  auto spill = [&] {
+    writeChunk(out, "IDAT", chunk.data(), chunk.size() - zs.avail_out);
+    zs.next_out = chunk.data();
+    zs.avail_out = static_cast<uInt>(chunk.size());
+  };
+  // Z_NO_FLUSH cannot fail on a stream that started and has room to write.
+  auto feed = [&](std::vector<std::uint8_t>& bytes) {
+    zs.next_in = bytes.data();
+    zs.avail_in = static_cast<uInt>(bytes.size());
+    while (zs.avail_in > 0) {
+      if (zs.avail_out == 0) spill();
+      deflate(&zs, Z_NO_FLUSH);
+    }
+  };
+
+  for (std::uint32_t r = 0; r < image.rows; ++r) {
+    const std::uint8_t* cells = image.grid + std::size_t{r} * image.columns;
+    std::uint8_t* pixel = line.data() + 1;
+    for (std::uint32_t c = 0; c < image.columns; ++c, pixel += image.scale)
+      std::memset(pixel, cells[c], image.scale);
+    feed(line);
+    for (std::uint32_t copy = 1; copy < image.scale; ++copy) feed(repeat);
+  }
+  int status;
+  do {
+    if (zs.avail_out == 0) spill();
+    status = deflate(&zs, Z_FINISH);
+  } while (status == Z_OK);
+  if (status == Z_STREAM_END && zs.avail_out < chunk.size()) spill();
+  deflateEnd(&zs);
+  return status == Z_STREAM_END;
+}
+
+}  // namespace
+
+bool writePng(std::ostream& out, const PaletteImage& image) {
+  writeBytes(out, kSignature, sizeof kSignature);
+
+  std::uint8_t header[13];
+  put32(header, image.columns * image.scale);
+  put32(header + 4, image.rows * image.scale);
+  header[8] = 8;   // bits a pixel
+  header[9] = 3;   // indexed colour
+  header[10] = 0;  // deflate
+  header[11] = 0;  // the five filter types
+  header[12] = 0;  // not interlaced
+  writeChunk(out, "IHDR", header, sizeof header);
+
+  std::uint8_t palette[256 * 3];
+  std::memcpy(palette, image.palette, std::size_t{image.colours} * 3);
+  writeChunk(out, "PLTE", palette, std::size_t{image.colours} * 3);
+
+  if (!writeImageData(out, image)) return false;
+  writeChunk(out, "IEND", nullptr, 0);
+  return true;
+}

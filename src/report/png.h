@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+
+// A grid of palette indices, each shown as a square of scale x scale pixels:
+// columns * scale pixels wide, rows * scale high. `grid` holds columns * rows
+// indices row by row, top row first, each below `colours`.
+struct PaletteImage {
+  const std::uint8_t* grid = nullptr;
+  std::uint32_t columns = 0;
+  std::uint32_t rows = 0;
+  std::uint32_t scale = 1;
+  const std::uint8_t (*palette)[3] = nullptr;  // R, G, B of each index
+  unsigned colours = 0;                        // 1..256
+};
+
+// Writes `image` to `out` as a PNG file: 8 bits a pixel, indexed colour, not
+// interlaced, compressed by zlib. False when zlib cannot start (no memory);
+// a failed write shows in out's state.
+bool writePng(std::ostream& out, const PaletteImage& image);
