@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "files.h"
 #include "run_program.h"
@@ -39,8 +41,8 @@ class Fault : public testing::Test {
     writeText(bin.path() / "less", "#!/bin/sh\n: >viewer-ran\n" + script);
     fs::permissions(bin.path() / "less", fs::perms::owner_all);
   }
-  RunResult run(const RunLimits& limits = {}) {
-    return runProgram(kProgram, {dir.path(), bin.path().string(), ""}, limits);
+  RunResult run(const RunLimits& limits = {}, std::vector<std::string> args = {}) {
+    return runProgram(kProgram, {dir.path(), bin.path().string(), "", args}, limits);
   }
   void matrix(const std::string& text) { writeText(dir.path() / "filematr.dat", text); }
   bool viewerRan() const { return fs::exists(dir.path() / "viewer-ran"); }
@@ -93,6 +95,39 @@ TEST_F(Fault, ACompleteTableStillEndsWithSuccessUnderTheSameLimit) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.console, kDone);
   EXPECT_TRUE(viewerRan());
+}
+
+// --- Writing "output.png" fails -------------------------------------------
+
+TEST_F(Fault, FullDiskForThePictureEndsTheRunAsAFullDiskForTheTableDoes) {
+  fs::copy_file(kData / "tables" / "stored_zeros.dat", dir.path() / "filematr.dat");
+  fs::create_symlink("/dev/full", dir.path() / "output.txt");
+  const RunResult table = run();
+  fs::remove(dir.path() / "output.txt");
+
+  fs::create_symlink("/dev/full", dir.path() / "output.png");
+  const RunResult r = run({}, {"--picture"});
+  std::string expected = table.console;
+  const std::size_t at = expected.find(kWriteError);
+  ASSERT_NE(at, std::string::npos) << expected;
+  expected.replace(at, std::strlen(kWriteError), "output.png: write error\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.console, expected);
+  EXPECT_FALSE(viewerRan());
+  EXPECT_EQ(readText(dir.path() / "output.txt"),
+            platformExponents(readText(kData / "tables" / "stored_zeros.table")));
+}
+
+TEST_F(Fault, TableThatCannotBeWrittenLeavesAnEarlierPictureAsItWas) {
+  fs::copy_file(kData / "tables" / "stored_zeros.dat", dir.path() / "filematr.dat");
+  fs::create_symlink("/dev/full", dir.path() / "output.txt");
+  writeText(dir.path() / "output.png", "an earlier picture");
+  const RunResult r = run({}, {"--picture"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.console.find(kWriteError), std::string::npos) << r.console;
+  EXPECT_EQ(r.console.find("picture is"), std::string::npos);
+  EXPECT_EQ(readBytes(dir.path() / "output.png"), "an earlier picture");
+  EXPECT_FALSE(viewerRan());
 }
 
 // --- "output.txt" cannot be created ---------------------------------------

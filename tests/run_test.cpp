@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "files.h"
@@ -18,6 +19,9 @@ class Run : public testing::Test {
  protected:
   RunResult run(const std::string& input = "") {
     return runProgram(kProgram, {dir.path(), std::nullopt, input});
+  }
+  RunResult runWithPicture() {
+    return runProgram(kProgram, {dir.path(), std::nullopt, "", {"--picture"}});
   }
   void matrix(const std::string& text) { writeText(dir.path() / "filematr.dat", text); }
 
@@ -75,5 +79,42 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"Order4294967295", "4294967295\n", "mem_alloc_err\n"},
         Refusal{"Order536870911", "536870911\n", "mem_alloc_err\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Run, FatalStopWritesNoPictureAndLeavesAnEarlierOneAsItWas) {
+  const fs::path picture = dir.path() / "output.png";
+  for (const char* file : {"", "3\n4 5\n", "536870911\n"}) {
+    SCOPED_TRACE(std::string("filematr.dat: ") + (*file ? file : "none"));
+    fs::remove(dir.path() / "filematr.dat");
+    if (*file) matrix(file);
+    fs::remove(picture);
+    RunResult r = runWithPicture();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.console.find("picture is"), std::string::npos) << r.console;
+    EXPECT_FALSE(fs::exists(picture));
+
+    writeText(picture, "an earlier picture");
+    const auto stamp = fs::last_write_time(picture) - std::chrono::hours(1);
+    fs::last_write_time(picture, stamp);
+    r = runWithPicture();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(readBytes(picture), "an earlier picture");
+    EXPECT_EQ(fs::last_write_time(picture), stamp);
+  }
+}
+
+TEST_F(Run, PictureThatCannotBeWrittenEndsTheRunBeforeTheViewer) {
+  // Here "output.png" is a directory; a full disk is a fault test.
+  fs::copy_file(kData / "tables" / "stored_zeros.dat", dir.path() / "filematr.dat");
+  fs::create_directory(dir.path() / "output.png");
+  const RunResult r = runWithPicture();
+  EXPECT_EQ(r.status, 1);
+  const std::string reports = readText(kData / "tables" / "stored_zeros.console");
+  EXPECT_EQ(r.console.rfind(reports + "output.png: write error\n", 0), 0u) << r.console;
+  EXPECT_EQ(r.console.find("results are"), std::string::npos);
+  EXPECT_EQ(r.console.find("process notepad not created"), std::string::npos);
+  EXPECT_EQ(r.errors, "");
+  EXPECT_EQ(readText(dir.path() / "output.txt"),
+            platformExponents(readText(kData / "tables" / "stored_zeros.table")));
+}
 
 }  // namespace

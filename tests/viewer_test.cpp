@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "files.h"
+#include "png_decode.h"
 #include "run_program.h"
 
 namespace {
@@ -24,17 +26,18 @@ class Viewer : public testing::Test {
     install(
         "PATH=/usr/bin:/bin\n"
         "printf '%s\\n' \"$#\" \"$@\" > '" +
-        log + "/args'\n" +                       //
-        "pwd -P > '" + log + "/cwd'\n" +         //
-        "cp output.txt '" + log + "/table'\n" +  //
-        "sleep 0.3\n" +                          //
+        log + "/args'\n" +                                                //
+        "pwd -P > '" + log + "/cwd'\n" +                                  //
+        "cp output.txt '" + log + "/table'\n" +                           //
+        "[ ! -e output.png ] || cp output.png '" + log + "/picture'\n" +  //
+        "sleep 0.3\n" +                                                   //
         "echo viewer closed\n");
   }
-  RunResult run(const std::string& matrixFixture) {
+  RunResult run(const std::string& matrixFixture, std::vector<std::string> args = {}) {
     if (!matrixFixture.empty())
       fs::copy_file(kData / "tables" / (matrixFixture + ".dat"),
                     dir.path() / "filematr.dat");
-    return runProgram(kProgram, {dir.path(), bin.path().string(), ""});
+    return runProgram(kProgram, {dir.path(), bin.path().string(), "", args});
   }
 
   TempDir dir, bin, seen;
@@ -59,6 +62,17 @@ TEST_F(Viewer, ConsoleKeepsItsOrderAroundTheViewerWhenItIsAFile) {
                            "viewer closed\nresults are output.txt\n");
 }
 
+TEST_F(Viewer, StartsAfterThePictureIsCompleteAndItsLineIsWritten) {
+  installRecorder();
+  const RunResult r = run("stored_zeros", {"--picture"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.console,
+            readText(kData / "tables" / "stored_zeros.console") +
+                "picture is output.png\nviewer closed\nresults are output.txt\n");
+  EXPECT_EQ(readBytes(seen.path() / "picture"), readBytes(dir.path() / "output.png"));
+  EXPECT_EQ(decodePng(readBytes(seen.path() / "picture")).error, "");
+}
+
 TEST_F(Viewer, ThatCannotBeStartedIsReportedAndTheRunGoesOn) {
   struct Case {
     const char* what;
@@ -78,6 +92,14 @@ TEST_F(Viewer, ThatCannotBeStartedIsReportedAndTheRunGoesOn) {
     EXPECT_EQ(readText(run.path() / "output.txt"),
               platformExponents(readText(kData / "tables" / "example.table")));
   }
+}
+
+TEST_F(Viewer, ThatCannotBeStartedIsReportedAfterThePictureLine) {
+  const RunResult r = run("example", {"--picture"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.console, readText(kData / "tables" / "example.console") +
+                           "picture is output.png\nprocess notepad not created\n"
+                           "results are output.txt\n");
 }
 
 TEST_F(Viewer, IsNotStartedAfterAFatalStop) {

@@ -35,6 +35,11 @@ RunResult runProgram(const fs::path& exe, const RunOptions& options,
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
 
+  std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+  for (const std::string& arg : options.args)
+    argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(options.dir.c_str()) != 0) _exit(126);
@@ -58,8 +63,7 @@ RunResult runProgram(const fs::path& exe, const RunOptions& options,
       const rlimit limit{bytes, bytes};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
     }
-    char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
-    execve(exe.c_str(), argv, envp.data());
+    execve(exe.c_str(), argv.data(), envp.data());
     _exit(127);
   }
 

@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "files.h"
+#include "lower_matrix.h"
+#include "png_decode.h"
+#include "work_crew.h"
+
+namespace {
+
+const fs::path kSource = TRITABLE_SOURCE_DIR;
+const fs::path kData = TRITABLE_TEST_DATA;
+
+// What a cell shows, first to last in priority, and its colour.
+enum Colour : std::uint8_t { kRed, kBlack, kGrey, kWhite, kLightGrey };
+const std::array<std::uint8_t, 3> kRgb[] = {{0xE0, 0x00, 0x00},
+                                            {0x00, 0x00, 0x00},
+                                            {0x80, 0x80, 0x80},
+                                            {0xFF, 0xFF, 0xFF},
+                                            {0xE8, 0xE8, 0xE8}};
+const char* const kColourName[] = {"red", "black", "grey", "white", "light grey"};
+
+// The colour of every cell (i, j), i and j in 1..n, from the loaded arrays by
+// the rules of the picture: what the cell holds, the first in priority.
+std::vector<Colour> cellColours(const LowerMatrix& m) {
+  const std::size_t n = m.n;
+  std::vector<Colour> cell(n * n);
+  for (std::size_t i = 1; i <= n; ++i)
+    for (std::size_t j = 1; j <= n; ++j)
+      cell[(i - 1) * n + (j - 1)] = i == j  ? (m.diag[i] == 0.0 ? kRed : kGrey)
+                                    : i > j ? kWhite
+                                            : kLightGrey;
+  for (std::size_t i = 1; i <= n; ++i) {
+    for (std::int32_t k = m.rowStart[i]; k < m.rowStart[i + 1]; ++k) {
+      if (m.offCol[k] == 0) continue;  // a pair the file did not hold
+      Colour& c = cell[(i - 1) * n + (m.offCol[k] - 1)];
+      c = std::min(c, m.offVal[k] == 0.0 ? kRed : kBlack);
+    }
+  }
+  return cell;
+}
+
+// The image the picture must be, pixel by pixel: every cell a square of s
+// pixels, s = floor(1024 / n), up to n = 1024; beyond, every pixel a block of
+// b x b cells, b = ceil(n / 1024), taking the first colour of its cells.
+struct Expected {
+  std::uint32_t side = 1;
+  std::vector<Colour> pixels{kWhite};
+};
+
+Expected expectedImage(const LowerMatrix& m) {
+  const std::uint32_t n = m.n;
+  Expected e;
+  if (n == 0) return e;
+  const std::vector<Colour> cell = cellColours(m);
+  const std::uint32_t s = n <= 1024 ? 1024 / n : 1;
+  const std::uint32_t b = n <= 1024 ? 1 : (n + 1023) / 1024;
+  const std::uint32_t blocks = (n + b - 1) / b;
+  e.side = blocks * s;
+  e.pixels.assign(std::size_t{e.side} * e.side, kLightGrey);
+  for (std::uint32_t y = 0; y < e.side; ++y) {
+    for (std::uint32_t x = 0; x < e.side; ++x) {
+      Colour first = kLightGrey;
+      const std::uint32_t top = (y / s) * b, left = (x / s) * b;
+      for (std::uint32_t i = top; i < std::min(top + b, n); ++i)
+        for (std::uint32_t j = left; j < std::min(left + b, n); ++j)
+          first = std::min(first, cell[std::size_t{i} * n + j]);
+      e.pixels[std::size_t{y} * e.side + x] = first;
+    }
+  }
+  return e;
+}
+
+// Every pixel of the decoded picture against the expected image.
+void expectImage(const DecodedPng& png, const Expected& e) {
+  ASSERT_EQ(png.error, "");
+  ASSERT_EQ(png.width, e.side);
+  ASSERT_EQ(png.height, e.side);
+  int wrong = 0;
+  for (std::uint32_t y = 0; y < e.side; ++y) {
+    for (std::uint32_t x = 0; x < e.side; ++x) {
+      const std::size_t k = std::size_t{y} * e.side + x;
+      if (png.palette[png.pixels[k]] == kRgb[e.pixels[k]]) continue;
+      if (++wrong <= 5)
+        ADD_FAILURE() << "pixel x " << x << ", y " << y << " should be "
+                      << kColourName[e.pixels[k]];
+    }
+  }
+  EXPECT_EQ(wrong, 0) << "pixels of the wrong colour";
+}
+
+// A cell the case is about, and the colour its pixel must have.
+struct Spot {
+  std::uint32_t row, column;
+  Colour colour;
+};
+
+// The picture of a matrix file, made in-process with the given threads.
+DecodedPng picture(const std::string& file, unsigned threads, Expected* expected,
+                   std::uint32_t* order) {
+  const WorkPlan saved = workPlan();
+  workPlan().threads = threads;
+  workPlan().minPictureEntries = 0;
+  ScratchDir dir;
+  writeText("filematr.dat", file);
+  {
+    LowerMatrix ob;
+    ob.writePicture();
+    EXPECT_FALSE(ob.pictureFile.fail());
+    EXPECT_FALSE(ob.pictureFile.is_open());
+    *expected = expectedImage(ob);
+    *order = ob.n;
+  }
+  workPlan() = saved;
+  return decodePng(readBytes("output.png"));
+}
+
+// A matrix file with every cell below the diagonal stored with probability
+// `density`, values drawn from a list with zeros and -0.0, diagonal zeros now
+// and then; when `odd`, also columns out of order, repeated, on or above the
+// diagonal.
+std::string randomMatrix(std::uint32_t n, double density, bool odd, unsigned seed) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const char* const values[] = {"1.5", "-2", "0", "7e300", "-0.0", "3.25", "-1e-300"};
+  std::string diag, starts = "0 ", pairs;
+  std::uint64_t nnz = 0;
+  for (std::uint32_t i = 1; i <= n; ++i) {
+    diag += unit(random) < 0.02 ? "0 " : "4.5 ";
+    for (std::uint32_t j = 1; j < i; ++j) {
+      if (unit(random) >= density) continue;
+      std::uint32_t column = j;
+      if (odd && random() % 50 == 0) column = 1 + random() % n;
+      pairs += std::string(values[random() % 7]) + " " + std::to_string(column) + "\n";
+      ++nnz;
+    }
+    starts += std::to_string(nnz) + " ";
+  }
+  return std::to_string(n) + "\n" + diag + "\n" + starts + "\n" + pairs;
+}
+
+// n = 3000 (blocks of 3 x 3 cells) with rows 301..303 stored in columns
+// 1..300, all non-zero but one, and one zero diagonal value among non-zeros.
+std::string zeroAmongNonZeros() {
+  const std::uint32_t n = 3000;
+  std::string diag, starts = "0 ", pairs;
+  std::uint32_t nnz = 0;
+  for (std::uint32_t i = 1; i <= n; ++i) {
+    diag += i == 2000 ? "0.0 " : "2.0 ";
+    if (i >= 301 && i <= 303) {
+      for (std::uint32_t j = 1; j <= 300; ++j, ++nnz)
+        pairs += (i == 302 && j == 150 ? "0.0 " : "1.0 ") + std::to_string(j) + " ";
+    }
+    starts += std::to_string(nnz) + " ";
+  }
+  return std::to_string(n) + "\n" + diag + "\n" + starts + "\n" + pairs;
+}
+
+struct PictureCase {
+  const char* name;
+  std::function<std::string()> file;
+  std::vector<Spot> spots;
+};
+
+void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.name; }
+
+std::function<std::string()> text(const char* file) {
+  return [file] { return std::string(file); };
+}
+std::function<std::string()> fixture(const fs::path& path) {
+  return [path] { return readText(path); };
+}
+
+class Picture : public testing::TestWithParam<PictureCase> {};
+
+TEST_P(Picture, EveryPixelHasTheColourOfWhatItsCellsHold) {
+  const std::string file = GetParam().file();
+  for (unsigned threads : {1u, 3u}) {
+    SCOPED_TRACE("threads " + std::to_string(threads));
+    Expected expected;
+    std::uint32_t n = 0;
+    const DecodedPng png = picture(file, threads, &expected, &n);
+    expectImage(png, expected);
+    if (png.pixels.empty()) continue;
+    for (const Spot& spot : GetParam().spots) {
+      // The pixel that shows the cell, with either geometry.
+      const std::uint32_t b = n <= 1024 ? 1 : (n + 1023) / 1024;
+      const std::uint32_t s = n <= 1024 ? 1024 / n : 1;
+      const std::size_t x = (spot.column - 1) / b * s, y = (spot.row - 1) / b * s;
+      EXPECT_EQ(png.palette[png.pixels[y * png.width + x]], kRgb[spot.colour])
+          << "cell " << spot.row << "," << spot.column << " should be "
+          << kColourName[spot.colour];
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Matrices, Picture,
+    testing::Values(
+        PictureCase{"Order0", text("0\n0\n"), {}},
+        PictureCase{"Order1", text("1\n2.5\n0 0\n"), {{1, 1, kGrey}}},
+        PictureCase{"Order1ZeroOnTheDiagonal", text("1\n0.0\n0 0\n"), {{1, 1, kRed}}},
+        PictureCase{"Order2", text("2\n1 2\n0 0 1\n-3.5 1\n"), {{2, 1, kBlack}}},
+        PictureCase{"Order3",
+                    text("3\n4.0 5.0 6.0\n0 0 1 2\n-1.0 1\n-2.0 2\n"),
+                    {{3, 1, kWhite}, {1, 3, kLightGrey}}},
+        PictureCase{"ZerosOnAndOffTheDiagonal",
+                    fixture(kData / "tables/stored_zeros.dat"),
+                    {{2, 1, kRed}, {3, 2, kRed}, {2, 2, kRed}, {4, 3, kBlack}}},
+        PictureCase{"Order1024", [] { return randomMatrix(1024, 0.01, true, 1); }, {}},
+        PictureCase{"Order1025", [] { return randomMatrix(1025, 0.005, true, 2); }, {}},
+        PictureCase{"Order2048", [] { return randomMatrix(2048, 0.002, true, 5); }, {}},
+        PictureCase{"Order2049", [] { return randomMatrix(2049, 0.002, true, 3); }, {}},
+        PictureCase{"Order3000", [] { return randomMatrix(3000, 0.001, false, 4); }, {}},
+        PictureCase{"SingleZeroInsideABlockOfNonZeros",
+                    zeroAmongNonZeros,
+                    {{302, 150, kRed}, {302, 153, kBlack}, {2000, 2000, kRed}}},
+        PictureCase{"ColumnAboveTheDiagonal",
+                    text("5\n1 2 3 4 5\n0 0 3 4 4 4\n1.0 4\n0.0 5\n2.0 1\n7.0 3\n"),
+                    {{2, 4, kBlack}, {2, 5, kRed}, {3, 3, kBlack}, {4, 5, kLightGrey}}},
+        // Rows 3 and 4 claim three pairs the file does not hold (the last a
+        // value without its column): they are not drawn.
+        PictureCase{"ColumnZeroFromAShortFile",
+                    text("4\n1 2 3 4\n0 0 1 2 4\n5.0 1\n7.0"),
+                    {{2, 1, kBlack}, {3, 1, kWhite}, {4, 1, kWhite}}},
+        PictureCase{"DuplicateColumnsInARow",
+                    text("4\n1 2 3 4\n0 0 0 0 4\n5.0 1\n0.0 1\n0.0 2\n5.0 2\n"),
+                    {{4, 1, kRed}, {4, 2, kRed}, {4, 3, kWhite}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The picture in the README is the program's own of the bundled example.
+TEST(PictureOfTheExample, IsTheOneInTheDocs) {
+  Expected expected;
+  std::uint32_t n = 0;
+  const DecodedPng made =
+      picture(readText(kSource / "examples/filematr.dat"), 1, &expected, &n);
+  const DecodedPng docs = decodePng(readBytes(kSource / "docs/example.png"));
+  expectImage(docs, expected);
+  expectImage(made, expected);
+}
+
+TEST(PictureFile, ReplacesAnExistingFileWhole) {
+  ScratchDir dir;
+  writeText("filematr.dat", "2\n1 2\n0 0 1\n-3.5 1\n");
+  writeText("output.png", std::string(3 << 20, 'x'));
+  {
+    LowerMatrix ob;
+    ob.writePicture();
+    EXPECT_FALSE(ob.pictureFile.fail());
+  }
+  EXPECT_EQ(decodePng(readBytes("output.png")).error, "");
+}
+
+TEST(PictureFile, ThatCannotBeCreatedLeavesTheStreamFailed) {
+  ScratchDir dir;
+  writeText("filematr.dat", "2\n1 2\n0 0 1\n-3.5 1\n");
+  fs::create_directory("output.png");
+  LowerMatrix ob;
+  ob.writePicture();
+  EXPECT_TRUE(ob.pictureFile.fail());
+  EXPECT_TRUE(fs::is_directory("output.png"));
+}
+
+}  // namespace
