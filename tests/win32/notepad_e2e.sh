@@ -90,6 +90,7 @@ run=
 [ "$(tr -d '\r' <"$work/stdout")" = "results are output.txt" ] || fail "console"
 [ -s "$work/stderr" ] && fail "standard error: $(cat "$work/stderr")"
 [ -e "$work/decoy_ran.txt" ] && fail "the notepad.exe beside the data ran"
+[ -e "$work/output.png" ] && fail "output.png written without --picture"
 
 # The table with CR LF line ends; the runtime may write two or three exponent
 # digits.

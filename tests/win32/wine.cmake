@@ -46,3 +46,14 @@ add_test(NAME fatal_stop_e2e
 set_tests_properties(fatal_stop_e2e PROPERTIES
                      ENVIRONMENT "WINEPREFIX=${TRITABLE_WINEPREFIX};WINEDEBUG=-all"
                      TIMEOUT 180)
+
+# A full disk for the picture and for the table, which only the host can set up.
+add_test(NAME picture_e2e
+         COMMAND ${TRITABLE_BASH} ${CMAKE_CURRENT_SOURCE_DIR}/win32/picture_e2e.sh
+                 $<TARGET_FILE:tritable>
+                 ${CMAKE_CURRENT_SOURCE_DIR}/data/tables/stored_zeros.dat
+                 ${CMAKE_CURRENT_SOURCE_DIR}/data/tables/stored_zeros.table
+                 ${CMAKE_CURRENT_SOURCE_DIR}/data/tables/stored_zeros.console)
+set_tests_properties(picture_e2e PROPERTIES
+                     ENVIRONMENT "WINEPREFIX=${TRITABLE_WINEPREFIX};WINEDEBUG=-all"
+                     TIMEOUT 180)
