@@ -1,7 +1,8 @@
-// One matrix file through the whole load and table. The sanitizers catch any
-// access outside the arrays; this checks what they cannot see: the object's
-// promises after a load, the table's size against its bound from n and nnz,
-// bounded console output, and that a refused file leaves no table rows.
+// One matrix file through the whole load, table and picture grid. The
+// sanitizers catch any access outside the arrays; this checks what they cannot
+// see: the object's promises after a load, the table's size against its bound
+// from n and nnz, bounded console output, that a refused file leaves no table
+// rows, and that every grid pixel has a class its place allows.
 #include <unistd.h>
 
 #include <cstddef>
@@ -15,9 +16,11 @@
 #include <new>
 #include <streambuf>
 #include <string>
+#include <vector>
 
 #include "fatal_stop_return.h"
 #include "lower_matrix.h"
+#include "picture.h"
 
 namespace fs = std::filesystem;
 
@@ -101,6 +104,23 @@ void checkTable(const std::string& table, std::uint64_t n, std::uint64_t nnz,
     finding("closing text missing", table.size());
 }
 
+// A diagonal pixel always stands for a stored value; elsewhere a pixel with
+// nothing stored shows the side of the diagonal it lies on.
+void checkPicture(const LowerMatrix& ob) {
+  const PictureShape shape = pictureShape(ob.n);
+  std::vector<std::uint8_t> grid(std::size_t{shape.side} * shape.side, kPictureClasses);
+  classifyCells(ob, shape, grid.data());
+  for (std::uint32_t p = 0; p < shape.side; ++p) {
+    for (std::uint32_t q = 0; q < shape.side; ++q) {
+      const std::uint8_t c = grid[std::size_t{p} * shape.side + q];
+      if (c >= kPictureClasses) finding("pixel without a class", p, q);
+      if (ob.n > 0 && p == q && c > kDiagonal) finding("diagonal pixel not stored", p, c);
+      if ((p < q && c == kEmptyBelow) || (p > q && c == kAbove))
+        finding("pixel on the wrong side of the diagonal", p, q);
+    }
+  }
+}
+
 }  // namespace
 
 void* operator new[](std::size_t size) {
@@ -148,6 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     nnz = ob.nnz;
     triangle = wellFormed(ob);
     ob.writeTable();
+    checkPicture(ob);
   } catch (const FatalStopReturn&) {
     refused = true;
   }
