@@ -55,17 +55,32 @@ void writeChunk(std::ostream& out, const char* type, const std::uint8_t* data,
   writeBytes(out, tail, sizeof tail);
 }
 
+// One row of the grid as pixels, each index `scale` times.
+void expandRow(const std::uint8_t* cells, const PaletteImage& image,
+               std::uint8_t* pixel) {
+  if (image.scale == 1) {
+    std::memcpy(pixel, cells, image.columns);
+    return;
+  }
+  for (std::uint32_t c = 0; c < image.columns; ++c, pixel += image.scale)
+    std::memset(pixel, cells[c], image.scale);
+}
+
 // The pixel rows, deflated into IDAT chunks. Each row is a filter byte and its
-// indices; a row that repeats the one above goes as filter Up and zeros.
+// indices; a row that repeats the one above goes as filter Up and zeros,
+// which run-length matching takes as one run.
 bool writeImageData(std::ostream& out, const PaletteImage& image) {
   const std::size_t width = std::size_t{image.columns} * image.scale;
   std::vector<std::uint8_t> line(1 + width), repeat(1 + width, 0), chunk(kChunkBytes);
   line[0] = kFilterNone;
   repeat[0] = kFilterUp;
 
+  // Runs are what these images hold: run-length matching alone compresses
+  // them about as well as the default search and several times faster.
   z_stream zs;
   std::memset(&zs, 0, sizeof zs);
-  if (deflateInit(&zs, Z_DEFAULT_COMPRESSION) != Z_OK) return false;
+  if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK)
+    return false;
   zs.next_out = chunk.data();
   zs.avail_out = static_cast<uInt>(chunk.size());
   auto spill = [&] {
@@ -84,10 +99,7 @@ bool writeImageData(std::ostream& out, const PaletteImage& image) {
   };
 
   for (std::uint32_t r = 0; r < image.rows; ++r) {
-    const std::uint8_t* cells = image.grid + std::size_t{r} * image.columns;
-    std::uint8_t* pixel = line.data() + 1;
-    for (std::uint32_t c = 0; c < image.columns; ++c, pixel += image.scale)
-      std::memset(pixel, cells[c], image.scale);
+    expandRow(image.grid + std::size_t{r} * image.columns, image, line.data() + 1);
     feed(line);
     for (std::uint32_t copy = 1; copy < image.scale; ++copy) feed(repeat);
   }

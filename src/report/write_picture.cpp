@@ -1,9 +1,38 @@
+#include <filesystem>
 #include <memory>
 #include <new>
 
 #include "lower_matrix.h"
 #include "picture.h"
 #include "png.h"
+
+namespace {
+
+const char kPictureName[] = "output.png";
+
+// Opens "output.png" for writing from its start. An existing one is written
+// over in place and cut to length afterwards: emptying it first, as opening
+// for output alone does, made ext4 wait for the table just written to reach
+// the disk (a tenth of a second after a table of 125 MB). A file that cannot
+// be read is emptied all the same.
+void openPicture(std::ofstream& file) {
+  file.open(kPictureName, std::ios::in | std::ios::binary);
+  if (file.is_open()) return;
+  file.clear();
+  file.open(kPictureName, std::ios::binary);
+}
+
+// What was there before, past the `size` bytes just written, goes.
+bool cutToLength(std::streamoff size) {
+  std::error_code ec;
+  const std::uintmax_t held = std::filesystem::file_size(kPictureName, ec);
+  // Not a regular file (a device, say): there is nothing to cut.
+  if (ec || held <= static_cast<std::uintmax_t>(size)) return true;
+  std::filesystem::resize_file(kPictureName, static_cast<std::uintmax_t>(size), ec);
+  return !ec;
+}
+
+}  // namespace
 
 void LowerMatrix::writePicture() {
   // The picture is made before "output.png" is opened: one that cannot be
@@ -24,7 +53,7 @@ void LowerMatrix::writePicture() {
     return;
   }
 
-  pictureFile.open("output.png", std::ios::binary);
+  openPicture(pictureFile);
   if (!pictureFile.is_open()) return;
   PaletteImage image;
   image.grid = grid.get();
@@ -37,5 +66,7 @@ void LowerMatrix::writePicture() {
   } catch (const std::bad_alloc&) {
     pictureFile.setstate(std::ios::badbit);
   }
+  const std::streamoff size = pictureFile.tellp();
   pictureFile.close();
+  if (!pictureFile.fail() && !cutToLength(size)) pictureFile.setstate(std::ios::badbit);
 }
