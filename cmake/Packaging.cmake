@@ -34,7 +34,9 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
 set(CPACK_PACKAGE_DESCRIPTION
     "tritable reads filematr.dat, a square matrix stored as its diagonal and its strictly
 lower triangle in compressed rows, writes the lower triangle and the diagonal as a
-column-aligned table to output.txt, reports every stored zero and shows the table in less.")
+column-aligned table to output.txt, reports every stored zero and shows the table in less.
+With --picture it also draws the pattern of the stored entries, every stored zero in red,
+to output.png.")
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
 set(CPACK_STRIP_FILES ON)
 
@@ -43,7 +45,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "less")
 find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(DPKG_SHLIBDEPS)
+  # Adds the C and C++ runtimes and zlib1g, each with its version.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "less, zlib1g")
 endif()
 
 include(CPack)

@@ -16,6 +16,7 @@ set -- "$packages"/tritable_*.deb
 [ -f "$1" ] || fail "no Debian package in $packages"
 deb=$1
 dpkg-deb -f "$deb" Depends | grep -qw less || fail "the package does not depend on less"
+dpkg-deb -f "$deb" Depends | grep -qw zlib1g || fail "the package does not depend on zlib1g"
 dpkg -x "$deb" "$scratch/root"
 [ -x "$scratch/root/usr/bin/tritable" ] || fail "no /usr/bin/tritable in the package"
 [ -f "$scratch/root/usr/share/man/man1/tritable.1.gz" ] || fail "no manual page in the package"
@@ -34,6 +35,10 @@ printf '/nA4,3 = 0.0 - error!!!!!!!!!!!!!!!!\n/nD6,6 = 0.0 - error!!!!!!!!!!!!!!
 cmp -s "$scratch/console" "$scratch/expected-console" || fail "console: $(cat "$scratch/console")"
 cmp -s "$scratch/run/output.txt" "$here/example.table" || fail "the table differs from example.table"
 cmp -s "$scratch/viewed" "$here/example.table" || fail "the viewer did not see the table"
+(cd "$scratch/run" && PATH="$scratch/bin" "$scratch/root/usr/bin/tritable" --picture \
+  < /dev/null > /dev/null) || fail "the installed program with --picture failed"
+file "$scratch/run/output.png" | grep -q 'PNG image data, 1020 x 1020, 8-bit colormap' ||
+  fail "no picture of the example: $(file "$scratch/run/output.png")"
 
 for zip in "$packages"/tritable-*-win32.zip; do
   [ -f "$zip" ] || continue
