@@ -96,9 +96,15 @@ workload() {
   report "plain-stream baseline" "$dir/t.baseline"
   report "cat input >/dev/null" "$dir/t.cat"
   report "dd /dev/zero, table's size" "$dir/t.dd"
-  awk -v p="$programMs" -v q="$pictureMs" -v b="$baselineMs" -v d="$ddMs" -v a="$arrays" 'BEGIN {
+  # Runs with and without --picture are taken side by side, so the median of
+  # their differences is steadier than the difference of their medians.
+  local pairedMs
+  pairedMs=$(paste -d' ' "$dir/t.picture" "$dir/t.program" | awk '{print $1 - $3}' | median)
+  awk -v p="$programMs" -v q="$pictureMs" -v b="$baselineMs" -v d="$ddMs" -v a="$arrays" \
+    -v paired="$pairedMs" 'BEGIN {
     printf "  baseline / tritable: %.1fx   tritable / writing the table: %.2fx\n", b / p, p / d
-    printf "  --picture / without: %+.1f %%\n", (q / p - 1) * 100
+    printf "  --picture: %+.1f %% of the median, paired runs %+d ms (%+.1f %%)\n", \
+      (q / p - 1) * 100, paired, paired / p * 100
     printf "  four arrays + 16 MiB: %.1f MiB\n\n", a / 1048576 + 16 }'
   rm -rf "$dir"
 }

@@ -246,6 +246,26 @@ TEST(PictureOfTheExample, IsTheOneInTheDocs) {
   expectImage(made, expected);
 }
 
+// The checks above are only as good as the decoder: a damaged picture, any
+// byte of it changed or the file cut short, must not decode.
+TEST(PictureDecoder, RefusesEveryDamagedByteAndACutFile) {
+  ScratchDir dir;
+  writeText("filematr.dat", "3\n4.0 5.0 6.0\n0 0 1 2\n-1.0 1\n0.0 2\n");
+  {
+    LowerMatrix ob;
+    ob.writePicture();
+  }
+  const std::string good = readBytes("output.png");
+  ASSERT_EQ(decodePng(good).error, "");
+  for (std::size_t k = 0; k < good.size(); ++k) {
+    std::string bad = good;
+    bad[k] = static_cast<char>(bad[k] ^ 0x10);
+    EXPECT_NE(decodePng(bad).error, "") << "byte " << k << " changed";
+  }
+  EXPECT_NE(decodePng(good.substr(0, good.size() - 1)).error, "");
+  EXPECT_NE(decodePng(good + '\0').error, "");
+}
+
 TEST(PictureFile, ReplacesAnExistingFileWhole) {
   ScratchDir dir;
   writeText("filematr.dat", "2\n1 2\n0 0 1\n-3.5 1\n");

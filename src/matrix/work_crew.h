@@ -8,8 +8,9 @@
 #include <thread>
 #include <vector>
 
-// How the loader and the table writer share out their work. The defaults suit
-// the machine; tests shrink the sizes to reach every seam with small files.
+// How the loader, the table writer and the picture share out their work. The
+// defaults suit the machine; tests shrink the sizes to reach every seam with
+// small files.
 struct WorkPlan {
   unsigned threads = 1;                     // 1: all work on the calling thread
   std::size_t readBlock = 256 * 1024;       // the sequential reader's block

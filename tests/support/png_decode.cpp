@@ -7,9 +7,72 @@
 
 namespace {
 
+struct Chunk {
+  std::string type;
+  const unsigned char* data;
+  std::uint32_t length;
+};
+
 std::uint32_t get32(const unsigned char* at) {
   return std::uint32_t{at[0]} << 24 | std::uint32_t{at[1]} << 16 |
          std::uint32_t{at[2]} << 8 | at[3];
+}
+
+// The file cut into its chunks, each CRC checked, IEND last and nothing after.
+std::string splitChunks(const std::string& file, std::vector<Chunk>& chunks) {
+  const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (file.size() < 8 || std::memcmp(file.data(), signature, 8) != 0)
+    return "no PNG signature";
+  const auto* bytes = reinterpret_cast<const unsigned char*>(file.data());
+  for (std::size_t at = 8; chunks.empty() || chunks.back().type != "IEND";) {
+    if (file.size() - at < 12) return "file ends inside a chunk or before IEND";
+    const std::uint32_t length = get32(bytes + at);
+    const std::string type(file, at + 4, 4);
+    if (length > file.size() - at - 12) return type + " runs past the end of the file";
+    const auto crc = static_cast<std::uint32_t>(
+        crc32(crc32(0L, Z_NULL, 0), bytes + at + 4, static_cast<uInt>(length) + 4));
+    if (crc != get32(bytes + at + 8 + length)) return type + " has a wrong CRC";
+    chunks.push_back({type, bytes + at + 8, length});
+    at += 12 + std::size_t{length};
+    if (type == "IEND" && at != file.size()) return "bytes after IEND";
+  }
+  return "";
+}
+
+// IHDR first, of an 8-bit palette image; one PLTE before the image data;
+// the IDAT chunks in one run; IEND empty. Ancillary chunks are skipped.
+std::string readChunks(const std::vector<Chunk>& chunks, DecodedPng& png,
+                       std::string& idat) {
+  const Chunk& header = chunks.front();
+  if (header.type != "IHDR" || header.length != 13)
+    return "the first chunk is not a 13-byte IHDR";
+  const unsigned char* h = header.data;
+  png.width = get32(h);
+  png.height = get32(h + 4);
+  if (png.width == 0 || png.height == 0 || png.width > 1u << 14 ||
+      png.height > 1u << 14 || h[8] != 8 || h[9] != 3 || h[10] != 0 || h[11] != 0 ||
+      h[12] != 0)
+    return "IHDR is not of an 8-bit palette image, not interlaced";
+  bool idatEnded = false;
+  for (std::size_t k = 1; k < chunks.size(); ++k) {
+    const Chunk& c = chunks[k];
+    if (!idat.empty() && c.type != "IDAT") idatEnded = true;
+    if (c.type == "PLTE") {
+      if (!png.palette.empty() || !idat.empty() || c.length == 0 || c.length % 3 != 0 ||
+          c.length > 256 * 3)
+        return "PLTE misplaced, repeated or of a wrong size";
+      for (std::uint32_t i = 0; i < c.length; i += 3)
+        png.palette.push_back({c.data[i], c.data[i + 1], c.data[i + 2]});
+    } else if (c.type == "IDAT") {
+      if (png.palette.empty() || idatEnded) return "IDAT before PLTE or not in one run";
+      idat.append(reinterpret_cast<const char*>(c.data), c.length);
+    } else if (c.type == "IEND") {
+      if (c.length != 0 || idat.empty()) return "IEND not empty or before image data";
+    } else if ((c.type[0] & 0x20) == 0) {
+      return "unknown critical chunk " + c.type;
+    }
+  }
+  return "";
 }
 
 std::string inflateAll(const std::string& data, std::size_t expected,
@@ -84,85 +147,13 @@ std::string unfilter(const std::vector<std::uint8_t>& raw, DecodedPng& png) {
 
 DecodedPng decodePng(const std::string& file) {
   DecodedPng png;
-  const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (file.size() < 8 || std::memcmp(file.data(), signature, 8) != 0) {
-    png.error = "no PNG signature";
-    return png;
-  }
-  const auto* bytes = reinterpret_cast<const unsigned char*>(file.data());
-  std::string idat, last;
-  bool ended = false, idatDone = false;
-  for (std::size_t at = 8; !ended;) {
-    if (file.size() - at < 12) {
-      png.error = "file ends inside a chunk or before IEND";
-      return png;
-    }
-    const std::uint32_t length = get32(bytes + at);
-    const std::string type(file, at + 4, 4);
-    if (length > file.size() - at - 12) {
-      png.error = type + " chunk runs past the end of the file";
-      return png;
-    }
-    const unsigned char* data = bytes + at + 8;
-    const auto crc = static_cast<std::uint32_t>(
-        crc32(crc32(0L, Z_NULL, 0), bytes + at + 4, static_cast<uInt>(length) + 4));
-    if (crc != get32(data + length)) {
-      png.error = type + " chunk's CRC is wrong";
-      return png;
-    }
-    at += 12 + std::size_t{length};
-
-    if (last.empty() && type != "IHDR") {
-      png.error = "first chunk is " + type;
-      return png;
-    }
-    if (!last.empty() && last == "IDAT" && type != "IDAT") idatDone = true;
-    if (type == "IHDR") {
-      if (!last.empty() || length != 13) {
-        png.error = "IHDR repeated or not 13 bytes";
-        return png;
-      }
-      png.width = get32(data);
-      png.height = get32(data + 4);
-      if (png.width == 0 || png.height == 0 || png.width > 1u << 14 ||
-          png.height > 1u << 14 || data[8] != 8 || data[9] != 3 || data[10] != 0 ||
-          data[11] != 0 || data[12] != 0) {
-        png.error = "IHDR is not of an 8-bit palette image, not interlaced";
-        return png;
-      }
-    } else if (type == "PLTE") {
-      if (!png.palette.empty() || !idat.empty() || length == 0 || length % 3 != 0 ||
-          length > 256 * 3) {
-        png.error = "PLTE misplaced, repeated or of a wrong size";
-        return png;
-      }
-      for (std::uint32_t i = 0; i < length; i += 3)
-        png.palette.push_back({data[i], data[i + 1], data[i + 2]});
-    } else if (type == "IDAT") {
-      if (png.palette.empty() || idatDone) {
-        png.error = "IDAT before PLTE or not consecutive";
-        return png;
-      }
-      idat.append(reinterpret_cast<const char*>(data), length);
-    } else if (type == "IEND") {
-      if (length != 0 || idat.empty()) {
-        png.error = "IEND not empty or before any image data";
-        return png;
-      }
-      if (at != file.size()) {
-        png.error = "bytes after IEND";
-        return png;
-      }
-      ended = true;
-    } else if ((type[0] & 0x20) == 0) {
-      png.error = "unknown critical chunk " + type;
-      return png;
-    }
-    last = type;
-  }
-
+  std::vector<Chunk> chunks;
+  std::string idat;
   std::vector<std::uint8_t> raw;
-  png.error = inflateAll(idat, (std::size_t{png.width} + 1) * png.height, raw);
+  png.error = splitChunks(file, chunks);
+  if (png.error.empty()) png.error = readChunks(chunks, png, idat);
+  if (png.error.empty())
+    png.error = inflateAll(idat, (std::size_t{png.width} + 1) * png.height, raw);
   if (png.error.empty()) png.error = unfilter(raw, png);
   for (std::size_t k = 0; png.error.empty() && k < png.pixels.size(); ++k)
     if (png.pixels[k] >= png.palette.size())
