@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct RunResult {
   int status = -1;                    // exit status; -1 when it did not exit normally
@@ -16,10 +17,11 @@ struct RunOptions {
   std::filesystem::path dir;        // working directory of the run
   std::optional<std::string> path;  // PATH for the run, when not inherited
   std::string input;                // all of standard input; then it ends
+  std::vector<std::string> args;    // the arguments after the program's name
 };
 
-// Runs the program with no arguments and waits for it, killing it when it
-// takes longer than a minute.
+// Runs the program and waits for it, killing it when it takes longer than a
+// minute.
 RunResult runProgram(const std::filesystem::path& exe, const RunOptions& options);
 
 // Limits on what a run may use, as a small machine or a full disk would set.

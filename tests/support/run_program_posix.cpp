@@ -58,8 +58,11 @@ RunResult runProgram(const fs::path& exe, const RunOptions& options,
       const rlimit limit{bytes, bytes};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
     }
-    char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
-    execve(exe.c_str(), argv, envp.data());
+    std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+    for (const std::string& arg : options.args)
+      argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execve(exe.c_str(), argv.data(), envp.data());
     _exit(127);
   }
 
