@@ -40,15 +40,18 @@ logged=$(dpkg-parsechangelog -l "$scratch/changelog" -S Version)
 [ "$logged" = "$(dpkg-deb -f "$deb" Version)" ] ||
   fail "the changelog's newest version $logged is not the package's"
 
-# The viewer stands in for less: it shows the table on the console.
+# The viewer stands in for less: it keeps what it was given to show, the
+# last argument.
 mkdir "$scratch/bin" "$scratch/run"
-printf '#!/bin/sh\n/bin/cat "$1" > ../viewed\n' > "$scratch/bin/less"
+printf '#!/bin/sh\nfor table; do :; done\n/bin/cat "$table" > ../viewed\n' > "$scratch/bin/less"
 chmod +x "$scratch/bin/less"
 cp "$examples/filematr.dat" "$scratch/run/"
+# On a terminal, as a user runs it: less is started only there.
 status=0
-(cd "$scratch/run" && PATH="$scratch/bin" "$scratch/root/usr/bin/tritable" \
-  < /dev/null > "$scratch/console") || status=$?
+(cd "$scratch/run" && PATH="$scratch/bin" /usr/bin/script -qec "$scratch/root/usr/bin/tritable" \
+  /dev/null < /dev/null > "$scratch/terminal") || status=$?
 [ "$status" = 0 ] || fail "the installed program ended with status $status"
+tr -d '\r' < "$scratch/terminal" > "$scratch/console"
 printf '/nA4,3 = 0.0 - error!!!!!!!!!!!!!!!!\n/nD6,6 = 0.0 - error!!!!!!!!!!!!!!!!\nresults are output.txt\n' \
   > "$scratch/expected-console"
 cmp -s "$scratch/console" "$scratch/expected-console" || fail "console: $(cat "$scratch/console")"
