@@ -10,6 +10,12 @@
 # Prints the median wall time and peak resident memory of each command.
 set -euo pipefail
 
+# GNU time gives the peak memory; sync empties the write-back cache between runs.
+for tool in /usr/bin/time sync; do
+  command -v "$tool" >/dev/null ||
+    { echo "bench: $tool is needed (Debian packages time and coreutils)" >&2; exit 1; }
+done
+
 program=$(realpath "$1")
 baseline=$(realpath "$2")
 generator=$(realpath "$3")

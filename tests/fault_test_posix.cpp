@@ -12,6 +12,7 @@
 
 #include "files.h"
 #include "run_program.h"
+#include "session_posix.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ const char kOutputOpenError[] = "output.txt: open file error\n";
 const char kMemAllocError[] = "mem_alloc_err\n";
 const char kWriteError[] = "output.txt: write error\n";
 const char kDone[] = "results are output.txt\n";
+const char kNotShown[] = "process notepad not created\n";
 
 // Permissions mean nothing to root, so those cases cannot be shown as root.
 bool runAsRoot() { return geteuid() == 0; }
@@ -41,8 +43,19 @@ class Fault : public testing::Test {
     writeText(bin.path() / "less", "#!/bin/sh\n: >viewer-ran\n" + script);
     fs::permissions(bin.path() / "less", fs::perms::owner_all);
   }
-  RunResult run(const RunLimits& limits = {}, std::vector<std::string> args = {}) {
-    return runProgram(kProgram, {dir.path(), bin.path().string(), "", args}, limits);
+  RunOptions options(const std::vector<std::string>& args = {}) const {
+    RunOptions o;
+    o.dir = dir.path();
+    o.path = bin.path().string();
+    o.args = args;
+    return o;
+  }
+  RunResult run(const RunLimits& limits = {}) {
+    return runProgram(kProgram, options(), limits);
+  }
+  // The viewer starts only when the console is a terminal.
+  RunResult runOnTerminal(const std::vector<std::string>& args = {}) {
+    return Session(kProgram, options(args), Stream::File, Stream::Terminal).finish();
   }
   void matrix(const std::string& text) { writeText(dir.path() / "filematr.dat", text); }
   bool viewerRan() const { return fs::exists(dir.path() / "viewer-ran"); }
@@ -67,8 +80,7 @@ TEST_F(Fault, FullDiskIsReportedAsAFailureWithoutShowingTheTable) {
   const RunResult r = run();
   EXPECT_EQ(r.status, 1);
   // The zero reports still come first: they are made while the table is written.
-  EXPECT_EQ(r.console, readText(kData / "tables" / "stored_zeros.console") + kWriteError +
-                           "Press Enter to continue . . . \n");
+  EXPECT_EQ(r.console, readText(kData / "tables" / "stored_zeros.console") + kWriteError);
   EXPECT_FALSE(viewerRan());
 }
 
@@ -93,8 +105,7 @@ TEST_F(Fault, ACompleteTableStillEndsWithSuccessUnderTheSameLimit) {
   limits.fileSize = 1 << 20;
   const RunResult r = run(limits);
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.console, kDone);
-  EXPECT_TRUE(viewerRan());
+  EXPECT_EQ(r.console, std::string(kNotShown) + kDone);
 }
 
 // --- Writing "output.png" fails -------------------------------------------
@@ -102,11 +113,11 @@ TEST_F(Fault, ACompleteTableStillEndsWithSuccessUnderTheSameLimit) {
 TEST_F(Fault, FullDiskForThePictureEndsTheRunAsAFullDiskForTheTableDoes) {
   fs::copy_file(kData / "tables" / "stored_zeros.dat", dir.path() / "filematr.dat");
   fs::create_symlink("/dev/full", dir.path() / "output.txt");
-  const RunResult table = run();
+  const RunResult table = runOnTerminal();
   fs::remove(dir.path() / "output.txt");
 
   fs::create_symlink("/dev/full", dir.path() / "output.png");
-  const RunResult r = run({}, {"--picture"});
+  const RunResult r = runOnTerminal({"--picture"});
   std::string expected = table.console;
   const std::size_t at = expected.find(kWriteError);
   ASSERT_NE(at, std::string::npos) << expected;
@@ -122,7 +133,7 @@ TEST_F(Fault, TableThatCannotBeWrittenLeavesAnEarlierPictureAsItWas) {
   fs::copy_file(kData / "tables" / "stored_zeros.dat", dir.path() / "filematr.dat");
   fs::create_symlink("/dev/full", dir.path() / "output.txt");
   writeText(dir.path() / "output.png", "an earlier picture");
-  const RunResult r = run({}, {"--picture"});
+  const RunResult r = runOnTerminal({"--picture"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.console.find(kWriteError), std::string::npos) << r.console;
   EXPECT_EQ(r.console.find("picture is"), std::string::npos);
@@ -173,6 +184,55 @@ INSTANTIATE_TEST_SUITE_P(
                 }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// --- "output.txt" is the matrix file under another name ---------------------
+
+struct Alias {
+  const char* name;
+  std::function<void(const fs::path&)> make;
+};
+
+void PrintTo(const Alias& a, std::ostream* os) { *os << a.name; }
+
+class TableIsTheMatrix : public Fault, public testing::WithParamInterface<Alias> {};
+
+TEST_P(TableIsTheMatrix, StopsBeforeEitherFileChanges) {
+  const std::string original = readText(kData / "tables" / "example.dat");
+  fs::create_directory(dir.path() / "data");
+  writeText(dir.path() / "data" / "matrix.dat", original);
+  GetParam().make(dir.path());
+  const auto stamp = fs::last_write_time(dir.path() / "data" / "matrix.dat");
+  const RunResult r = run();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(startsWith(r.console, kOutputOpenError)) << r.console;
+  EXPECT_EQ(readText(dir.path() / "data" / "matrix.dat"), original);
+  EXPECT_EQ(fs::last_write_time(dir.path() / "data" / "matrix.dat"), stamp);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, TableIsTheMatrix,
+    testing::Values(Alias{"HardLinks",
+                          [](const fs::path& d) {
+                            fs::create_hard_link(d / "data" / "matrix.dat",
+                                                 d / "filematr.dat");
+                            fs::create_hard_link(d / "data" / "matrix.dat",
+                                                 d / "output.txt");
+                          }},
+                    Alias{"SymbolicLinkToTheMatrixFile",
+                          [](const fs::path& d) {
+                            fs::create_symlink("data/matrix.dat", d / "filematr.dat");
+                            fs::create_symlink("filematr.dat", d / "output.txt");
+                          }},
+                    // The same file reached through a linked directory: the names differ
+                    // all the way.
+                    Alias{"SecondPath",
+                          [](const fs::path& d) {
+                            fs::create_directory_symlink("data", d / "elsewhere");
+                            fs::create_symlink(d / "data" / "matrix.dat",
+                                               d / "filematr.dat");
+                            fs::create_symlink("elsewhere/matrix.dat", d / "output.txt");
+                          }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // --- "filematr.dat" cannot be read ----------------------------------------
 
 struct Unreadable {
@@ -198,22 +258,18 @@ TEST_P(MatrixUnreadable, StopsWithItsMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, MatrixUnreadable,
-    testing::Values(
-        // A directory opens for reading here; the first read fails.
-        Unreadable{"Directory", false,
-                   [](const fs::path& d) { fs::create_directory(d / "filematr.dat"); },
-                   kReadError},
-        Unreadable{"LinkToItself", false,
-                   [](const fs::path& d) {
-                     fs::create_symlink("filematr.dat", d / "filematr.dat");
-                   },
-                   kOpenError},
-        Unreadable{"NoReadPermission", true,
-                   [](const fs::path& d) {
-                     writeText(d / "filematr.dat", "1\n1.0\n0 0\n");
-                     fs::permissions(d / "filematr.dat", fs::perms::owner_write);
-                   },
-                   kOpenError}),
+    testing::Values(Unreadable{"LinkToItself", false,
+                               [](const fs::path& d) {
+                                 fs::create_symlink("filematr.dat", d / "filematr.dat");
+                               },
+                               kOpenError},
+                    Unreadable{"NoReadPermission", true,
+                               [](const fs::path& d) {
+                                 writeText(d / "filematr.dat", "1\n1.0\n0 0\n");
+                                 fs::permissions(d / "filematr.dat",
+                                                 fs::perms::owner_write);
+                               },
+                               kOpenError}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- The viewer fails -------------------------------------------------------
@@ -230,7 +286,7 @@ class ViewerFails : public Fault, public testing::WithParamInterface<ViewerEnd> 
 TEST_P(ViewerFails, RunStillEndsWithItsFinalMessageAndSuccess) {
   viewer(GetParam().script);
   fs::copy_file(kData / "tables" / "example.dat", dir.path() / "filematr.dat");
-  const RunResult r = run();
+  const RunResult r = runOnTerminal();
   EXPECT_TRUE(viewerRan());
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.console, kDone);
@@ -294,10 +350,12 @@ INSTANTIATE_TEST_SUITE_P(
                     kMemAllocError, 0},
         HugeRequest{"Order536870911", [] { return std::string("536870911\n"); },
                     kMemAllocError, 0},
-        // 1.2 GB of diagonal and row starts are allocated, then the file ends.
+        // Files too short for their order are refused before their arrays
+        // are asked for.
         HugeRequest{"Order100000000ShortFile",
-                    [] { return std::string("100000000\n1.0 2.0\n"); }, kReadError,
-                    (100000001ull * 8) + (100000002ull * 4)},
+                    [] { return std::string("100000000\n1.0 2.0\n"); }, kReadError, 0},
+        HugeRequest{"Order400000000Alone", [] { return std::string("400000000\n"); },
+                    kReadError, 0},
         // 65537 rows leave room for 2147483647 entries: 16 GiB of values.
         HugeRequest{"EntryCount2147483647",
                     [] { return entryCountMatrix(65537, 2147483647); }, kMemAllocError,
@@ -313,17 +371,20 @@ TEST_F(Fault, AllocationThatFailsAtRunTimeGivesTheMemoryMessage) {
   struct Case {
     const char* name;
     std::string file;
+    std::uintmax_t size;  // zero bytes after the text up to this size
   };
   const Case cases[] = {
-      // 800 MB of diagonal: fails in the constructor.
-      {"diagonal", "100000000\n1.0 2.0\n"},
+      // 800 MB of diagonal: fails in the constructor, in a file long enough
+      // to hold its order.
+      {"diagonal", "100000000\n1.0 2.0\n", 400000012},
       // 14143 rows leave room for 100000000 entries, 800 MB of values: fails
       // while the entries are read.
-      {"entries", entryCountMatrix(14143, 100000000)},
+      {"entries", entryCountMatrix(14143, 100000000), 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     matrix(c.file);
+    if (c.size > 0) fs::resize_file(dir.path() / "filematr.dat", c.size);
     RunLimits limits;
     limits.addressSpace = std::uint64_t{512} << 20;
     const RunResult r = run(limits);

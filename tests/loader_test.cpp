@@ -98,6 +98,15 @@ TEST(Loader, ReadsNumbersInTheClassicFormsWhateverTheSpacing) {
   EXPECT_EQ(load.matrix->offVal[0], -0.3);
 }
 
+TEST(Loader, AByteOrderMarkTakesNoneOfTheRoomTheOrderNeeds) {
+  // The shortest files for their order, with and without a mark before them.
+  for (const std::string text : {"1\n7\n0 0", "0\n0"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(loadFailure(text), "");
+    EXPECT_EQ(loadFailure("\xEF\xBB\xBF" + text), "");
+  }
+}
+
 TEST(Loader, MissingMatrixFileLeavesOutputUntouched) {
   ScratchDir dir;
   writeText("output.txt", "an earlier table\n");

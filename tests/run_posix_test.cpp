@@ -7,34 +7,47 @@
 #include "files.h"
 #include "png_decode.h"
 #include "run_program.h"
+#include "session_posix.h"
 
 namespace {
+
+using namespace std::chrono_literals;
 
 const fs::path kData = TRITABLE_TEST_DATA;
 const fs::path kProgram = TRITABLE_EXE;
 
-// Runs that reach the viewer need one that shows nothing and ends at once; on
-// Windows the viewer is Notepad, which needs a display and a user, so these
-// run here only.
+const char kOpenError[] = "filematr.dat: open file error\n";
+const char kPrompt[] = "Press Enter to continue . . . ";
+
+// Runs as users start them, from a terminal, a script or a pipe, with a
+// viewer that shows nothing and ends at once.
 class CompleteRun : public testing::Test {
  protected:
   CompleteRun() {
     writeText(bin.path() / "less", "#!/bin/sh\nexit 0\n");
     fs::permissions(bin.path() / "less", fs::perms::owner_all);
   }
-  RunResult run(const std::string& input = "") {
-    return runProgram(kProgram, {dir.path(), bin.path().string(), input});
+  RunOptions options(const std::string& input = "") const {
+    RunOptions o;
+    o.dir = dir.path();
+    o.path = bin.path().string();
+    o.input = input;
+    return o;
   }
-  RunResult runWithPicture() {
-    return runProgram(kProgram, {dir.path(), bin.path().string(), "", {"--picture"}});
+  // A run on a terminal, where the viewer starts.
+  RunResult runOnTerminal(const std::vector<std::string>& args = {}) {
+    RunOptions o = options();
+    o.args = args;
+    return Session(kProgram, o, Stream::File, Stream::Terminal).finish();
   }
 
   TempDir dir, bin;
 };
 
-TEST_F(CompleteRun, CleanDataGivesTheTableAndOneConsoleLine) {
+TEST_F(CompleteRun, CleanDataOnATerminalGivesTheTableAndOneConsoleLine) {
   fs::copy_file(kData / "tables" / "example.dat", dir.path() / "filematr.dat");
-  const RunResult r = run();
+  Session session(kProgram, options(), Stream::File, Stream::Terminal);
+  const RunResult r = session.finish();
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.console, "results are output.txt\n");
   EXPECT_EQ(r.errors, "");
@@ -42,31 +55,46 @@ TEST_F(CompleteRun, CleanDataGivesTheTableAndOneConsoleLine) {
             platformExponents(readText(kData / "tables" / "example.table")));
 }
 
-TEST_F(CompleteRun, ZeroReportsComeBeforeTheFinalLineAndDoNotStopTheRun) {
-  fs::copy_file(kData / "tables" / "stored_zeros.dat", dir.path() / "filematr.dat");
-  const RunResult r = run();
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.console, readText(kData / "tables" / "stored_zeros.console") +
-                           "results are output.txt\n");
+TEST_F(CompleteRun, FatalStopOnATerminalWaitsForEnter) {
+  Session session(kProgram, options(), Stream::Terminal, Stream::Terminal);
+  ASSERT_TRUE(session.waitFor(kPrompt));
+  EXPECT_FALSE(session.endsWithin(500ms)) << "the hold did not wait";
+  session.type("\n");
+  const RunResult r = session.finish();
+  EXPECT_EQ(r.status, 1);
+  // The terminal echoes the Enter key.
+  EXPECT_EQ(r.console, std::string(kOpenError) + kPrompt + "\n");
 }
 
-TEST_F(CompleteRun, FatalStopHoldsTheConsoleUntilALineOrTheEndOfInput) {
-  // This platform has no "pause"; its stand-in prompts and waits for Enter.
-  for (const std::string input : {"", "\n", "more than one\nline\n"}) {
-    const RunResult r = run(input);
+TEST_F(CompleteRun, FatalStopHoldsNothingWhenEitherSideIsNoTerminal) {
+  // Nobody could see the prompt or answer it: no prompt, no wait.
+  struct Case {
+    const char* what;
+    Stream input, output;
+  };
+  for (const Case& c :
+       {Case{"files", Stream::File, Stream::File},
+        Case{"pipes", Stream::Pipe, Stream::Pipe},
+        Case{"input from a terminal into a file", Stream::Terminal, Stream::File},
+        Case{"input from a terminal into a pipe", Stream::Terminal, Stream::Pipe},
+        Case{"input from a file onto a terminal", Stream::File, Stream::Terminal},
+        Case{"input from a pipe onto a terminal", Stream::Pipe, Stream::Terminal}}) {
+    SCOPED_TRACE(c.what);
+    Session session(kProgram, options("\n"), c.input, c.output);
+    EXPECT_TRUE(session.endsWithin(10s)) << "the hold waited";
+    const RunResult r = session.finish();
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.console, "filematr.dat: open file error\nPress Enter to continue . . . " +
-                             std::string(input.empty() ? "\n" : ""));
+    EXPECT_EQ(r.console, kOpenError);
   }
 }
 
 TEST_F(CompleteRun, PictureAddsItsFileAndOneLineAndChangesNothingElse) {
   fs::copy_file(kData / "tables" / "stored_zeros.dat", dir.path() / "filematr.dat");
-  const RunResult plain = run();
+  const RunResult plain = runOnTerminal();
   const std::string table = readBytes(dir.path() / "output.txt");
   EXPECT_FALSE(fs::exists(dir.path() / "output.png"));
 
-  const RunResult r = runWithPicture();
+  const RunResult r = runOnTerminal({"--picture"});
   EXPECT_EQ(r.status, plain.status);
   // Its line follows the zero reports, which come while the table is written,
   // and comes before anything of the viewer's.

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "files.h"
 #include "run_program.h"
@@ -13,12 +14,21 @@ const fs::path kProgram = TRITABLE_EXE;
 
 const char kReadError[] = "filematr.dat: read data error\n";
 
+bool startsWith(const std::string& text, const std::string& prefix) {
+  return text.rfind(prefix, 0) == 0;
+}
+
 // A run of the program in a directory of its own. These runs stop before the
 // viewer, so they need no display and run on every platform.
 class Run : public testing::Test {
  protected:
-  RunResult run(const std::string& input = "") {
-    return runProgram(kProgram, {dir.path(), std::nullopt, input});
+  RunResult run(const std::string& input = "",
+                const std::vector<std::string>& args = {}) {
+    RunOptions options;
+    options.dir = dir.path();
+    options.input = input;
+    options.args = args;
+    return runProgram(kProgram, options);
   }
   RunResult runWithPicture() {
     return runProgram(kProgram, {dir.path(), std::nullopt, "", {"--picture"}});
@@ -29,24 +39,77 @@ class Run : public testing::Test {
 };
 
 TEST_F(Run, MissingMatrixFileStopsWithoutCreatingTheTable) {
-  const RunResult r = run();
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.console.rfind("filematr.dat: open file error\n", 0), 0u) << r.console;
-  EXPECT_EQ(r.console.find("results are"), std::string::npos);
-  EXPECT_EQ(r.errors, "");
-  EXPECT_FALSE(fs::exists(dir.path() / "output.txt"));
+  // Arguments other than the options change nothing.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, std::vector<std::string>{"table", "-x"}}) {
+    const RunResult r = run("", args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(startsWith(r.console, "filematr.dat: open file error\n")) << r.console;
+    EXPECT_EQ(r.console.find("results are"), std::string::npos);
+    EXPECT_EQ(r.errors, "");
+    EXPECT_FALSE(fs::exists(dir.path() / "output.txt"));
+  }
 }
 
 TEST_F(Run, FatalStopEndsOnceInputHoldsALineOrEnds) {
-  // The hold's prompt is the platform's own ("pause" on Windows); what must
-  // hold everywhere is that it gives way to a line or to the end of input.
+  // The hold is the platform's own ("pause" on Windows); what must hold
+  // everywhere is that it gives way to a line or to the end of input.
   for (const std::string input : {"", "\n", "more than one\nline\n"}) {
     const RunResult r = run(input);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.console.rfind("filematr.dat: open file error\n", 0), 0u) << r.console;
+    EXPECT_TRUE(startsWith(r.console, "filematr.dat: open file error\n")) << r.console;
     EXPECT_EQ(r.console.find("results are"), std::string::npos);
     EXPECT_EQ(r.errors, "");
   }
+}
+
+TEST_F(Run, HelpAndVersionOpenCreateOrChangeNoFile) {
+  fs::copy_file(kData / "tables" / "example.dat", dir.path() / "filematr.dat");
+  writeText(dir.path() / "output.txt", "an earlier table\n");
+  const auto stamp = fs::last_write_time(dir.path() / "output.txt");
+  struct Case {
+    std::vector<std::string> args;
+    std::string console;  // its start
+  };
+  const std::string version = "tritable " TRITABLE_VERSION "\n";
+  for (const Case& c :
+       {Case{{"--help"}, "Usage: tritable"}, Case{{"-h"}, "Usage: tritable"},
+        Case{{"/?"}, "Usage: tritable"}, Case{{"--version"}, version},
+        Case{{"table", "--version"}, version}}) {
+    SCOPED_TRACE(c.args.back());
+    const RunResult r = run("", c.args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(startsWith(r.console, c.console)) << r.console;
+    EXPECT_EQ(r.errors, "");
+    EXPECT_EQ(readText(dir.path() / "output.txt"), "an earlier table\n");
+    EXPECT_EQ(fs::last_write_time(dir.path() / "output.txt"), stamp);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()),
+              2);
+  }
+  // The usage names every option; the version is all there is to say.
+  const RunResult help = run("", {"--help"});
+  for (const char* option : {"--help", "-h", "/?", "--version"})
+    EXPECT_NE(help.console.find(option), std::string::npos) << option;
+  EXPECT_EQ(run("", {"--version"}).console, version);
+}
+
+TEST_F(Run, TableThatIsTheMatrixFileUnderAnotherNameIsRefusedBeforeEitherChanges) {
+  const std::string original = readText(kData / "tables" / "example.dat");
+  matrix(original);
+  fs::create_hard_link(dir.path() / "filematr.dat", dir.path() / "output.txt");
+  const RunResult r = run();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(startsWith(r.console, "output.txt: open file error\n")) << r.console;
+  EXPECT_EQ(readText(dir.path() / "filematr.dat"), original);
+}
+
+TEST_F(Run, DirectoryNamedLikeTheMatrixFileIsNoMatrixFile) {
+  fs::create_directory(dir.path() / "filematr.dat");
+  writeText(dir.path() / "output.txt", "an earlier table\n");
+  const RunResult r = run();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(startsWith(r.console, "filematr.dat: open file error\n")) << r.console;
+  EXPECT_EQ(readText(dir.path() / "output.txt"), "an earlier table\n");
 }
 
 struct Refusal {
@@ -63,7 +126,7 @@ TEST_P(Refused, StopsWithStatusOneAndAnEmptyTable) {
   matrix(GetParam().file);
   const RunResult r = run();
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.console.rfind(GetParam().message, 0), 0u) << r.console;
+  EXPECT_TRUE(startsWith(r.console, GetParam().message)) << r.console;
   EXPECT_EQ(r.console.find("results are"), std::string::npos);
   EXPECT_EQ(readText(dir.path() / "output.txt"), "");
 }

@@ -6,11 +6,15 @@
 #include "files.h"
 #include "png_decode.h"
 #include "run_program.h"
+#include "session_posix.h"
 
 namespace {
 
 const fs::path kData = TRITABLE_TEST_DATA;
 const fs::path kProgram = TRITABLE_EXE;
+
+const char kNotShown[] = "process notepad not created\n";
+const char kDone[] = "results are output.txt\n";
 
 // A stand-in for less that writes down how it was started and what it saw,
 // waits a moment, says something on the console and ends.
@@ -33,12 +37,19 @@ class Viewer : public testing::Test {
         "sleep 0.3\n" +                                                   //
         "echo viewer closed\n");
   }
-  RunResult run(const std::string& matrixFixture, std::vector<std::string> args = {}) {
+  // A run of the fixture's matrix ("" for none) with its console on `output`.
+  RunResult run(const std::string& matrixFixture, Stream output = Stream::Terminal,
+                const std::vector<std::string>& args = {}) {
     if (!matrixFixture.empty())
       fs::copy_file(kData / "tables" / (matrixFixture + ".dat"),
                     dir.path() / "filematr.dat");
-    return runProgram(kProgram, {dir.path(), bin.path().string(), "", args});
+    RunOptions options;
+    options.dir = dir.path();
+    options.path = bin.path().string();
+    options.args = args;
+    return Session(kProgram, options, Stream::File, output).finish();
   }
+  bool started() const { return fs::exists(seen.path() / "args"); }
 
   TempDir dir, bin, seen;
 };
@@ -47,30 +58,59 @@ TEST_F(Viewer, GetsTheRelativeTableNameInTheRunDirectoryAndSeesItComplete) {
   installRecorder();
   const RunResult r = run("example");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(readText(seen.path() / "args"), "1\noutput.txt\n");
+  // Long rows cut at the screen's edge keep the columns aligned.
+  EXPECT_EQ(readText(seen.path() / "args"), "2\n-S\noutput.txt\n");
   EXPECT_EQ(readText(seen.path() / "cwd"), fs::canonical(dir.path()).string() + "\n");
   EXPECT_EQ(readText(seen.path() / "table"),
             platformExponents(readText(kData / "tables" / "example.table")));
 }
 
-TEST_F(Viewer, ConsoleKeepsItsOrderAroundTheViewerWhenItIsAFile) {
+TEST_F(Viewer, ConsoleKeepsItsOrderAroundTheViewer) {
   // Zero reports first, the viewer's own output once it ends, the final line last.
   installRecorder();
   const RunResult r = run("stored_zeros");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.console, readText(kData / "tables" / "stored_zeros.console") +
-                           "viewer closed\nresults are output.txt\n");
+                           "viewer closed\n" + kDone);
+}
+
+TEST_F(Viewer, IsNotStartedWhenTheConsoleIsAFileOrAPipe) {
+  // It would show nobody anything; the console says the table was not shown.
+  installRecorder();
+  for (const Stream output : {Stream::File, Stream::Pipe}) {
+    fs::remove(dir.path() / "filematr.dat");
+    const RunResult r = run("stored_zeros", output);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.console,
+              readText(kData / "tables" / "stored_zeros.console") + kNotShown + kDone);
+    EXPECT_FALSE(started());
+  }
 }
 
 TEST_F(Viewer, StartsAfterThePictureIsCompleteAndItsLineIsWritten) {
   installRecorder();
-  const RunResult r = run("stored_zeros", {"--picture"});
+  const RunResult r = run("stored_zeros", Stream::Terminal, {"--picture"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.console,
-            readText(kData / "tables" / "stored_zeros.console") +
-                "picture is output.png\nviewer closed\nresults are output.txt\n");
+  EXPECT_EQ(r.console, readText(kData / "tables" / "stored_zeros.console") +
+                           "picture is output.png\nviewer closed\n" + kDone);
   EXPECT_EQ(readBytes(seen.path() / "picture"), readBytes(dir.path() / "output.png"));
   EXPECT_EQ(decodePng(readBytes(seen.path() / "picture")).error, "");
+}
+
+TEST_F(Viewer, ThatIsNotStartedIsReportedAfterThePictureLine) {
+  // Not started because the console is a file, or because there is none.
+  installRecorder();
+  for (const bool installed : {true, false}) {
+    SCOPED_TRACE(installed ? "console a file" : "no viewer on PATH");
+    if (!installed) fs::remove_all(bin.path() / "less");
+    fs::remove(dir.path() / "filematr.dat");
+    const RunResult r =
+        run("stored_zeros", installed ? Stream::File : Stream::Terminal, {"--picture"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.console, readText(kData / "tables" / "stored_zeros.console") +
+                             "picture is output.png\n" + kNotShown + kDone);
+    EXPECT_FALSE(started());
+  }
 }
 
 TEST_F(Viewer, ThatCannotBeStartedIsReportedAndTheRunGoesOn) {
@@ -82,31 +122,22 @@ TEST_F(Viewer, ThatCannotBeStartedIsReportedAndTheRunGoesOn) {
   for (const Case& c : {Case{"none on PATH", false, fs::perms::none},
                         Case{"not executable", true, fs::perms::owner_read}}) {
     SCOPED_TRACE(c.what);
-    TempDir run;
     fs::remove_all(bin.path() / "less");
+    fs::remove(dir.path() / "filematr.dat");
     if (c.installed) install("exit 0\n", c.perms);
-    fs::copy_file(kData / "tables" / "example.dat", run.path() / "filematr.dat");
-    const RunResult r = runProgram(kProgram, {run.path(), bin.path().string(), ""});
+    const RunResult r = run("example");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.console, "process notepad not created\nresults are output.txt\n");
-    EXPECT_EQ(readText(run.path() / "output.txt"),
+    EXPECT_EQ(r.console, std::string(kNotShown) + kDone);
+    EXPECT_EQ(readText(dir.path() / "output.txt"),
               platformExponents(readText(kData / "tables" / "example.table")));
   }
-}
-
-TEST_F(Viewer, ThatCannotBeStartedIsReportedAfterThePictureLine) {
-  const RunResult r = run("example", {"--picture"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.console, readText(kData / "tables" / "example.console") +
-                           "picture is output.png\nprocess notepad not created\n"
-                           "results are output.txt\n");
 }
 
 TEST_F(Viewer, IsNotStartedAfterAFatalStop) {
   installRecorder();
   const RunResult r = run("");
   EXPECT_EQ(r.status, 1);
-  EXPECT_FALSE(fs::exists(seen.path() / "args"));
+  EXPECT_FALSE(started());
   EXPECT_EQ(r.console.find("viewer closed"), std::string::npos);
 }
 

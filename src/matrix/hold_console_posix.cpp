@@ -1,11 +1,16 @@
+#include <unistd.h>
+
 #include <cstdio>
 #include <iostream>
 
 #include "fatal_stop.h"
 
-// There is no "pause" command here: wait for a line, or for the end of input
-// so that a run without a terminal ends at once.
+// There is no "pause" command here: wait for a line, or for the end of input.
+// Only a user at a terminal can see the prompt and answer it; anywhere else
+// the hold would only keep a script waiting.
 void holdConsole() {
+  std::cout.flush();
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return;
   std::cout << "Press Enter to continue . . . " << std::flush;
   int c;
   do {

@@ -3,22 +3,28 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <new>
 
 #include "fatal_stop.h"
+#include "same_file.h"
 
 namespace {
 
 const char kReadDataError[] = "filematr.dat: read data error\n";
 const char kMemAllocError[] = "mem_alloc_err\n";
 
-// Refuses any request whose byte size does not fit in 32 bits, so that 32-bit
-// and 64-bit builds accept the same files.
+// Whether a request's byte size fits in 32 bits; no larger one is made, so
+// that 32-bit and 64-bit builds accept the same files.
+template <typename T>
+bool fitsIn32Bits(std::uint64_t count) {
+  return count * sizeof(T) <= std::numeric_limits<std::uint32_t>::max();
+}
+
 template <typename T>
 T* allocate(std::uint64_t count) {
-  if (count * sizeof(T) > std::numeric_limits<std::uint32_t>::max())
-    throw std::bad_alloc();
+  if (!fitsIn32Bits<T>(count)) throw std::bad_alloc();
   return new T[static_cast<std::size_t>(count)];
 }
 
@@ -47,6 +53,11 @@ void zeroInParallel(char* first, std::size_t bytes, const WorkPlan& plan) {
   std::memset(first, 0, bytes);
 }
 
+bool isDirectory(const char* name) {
+  std::error_code error;
+  return std::filesystem::is_directory(name, error);
+}
+
 template <typename T>
 void releaseArray(T*& array) {
   if (array != nullptr) {
@@ -62,12 +73,25 @@ LowerMatrix::LowerMatrix() {
   try {
     std::snprintf(fileName, sizeof fileName, "%s", "filematr.dat");
     inFile.open(fileName);
-    if (!inFile.is_open()) fatalStop("filematr.dat: open file error\n");
+    // Some systems open a directory for reading; it holds no matrix.
+    if (!inFile.is_open() || isDirectory(fileName))
+      fatalStop("filematr.dat: open file error\n");
+    // Opening the table empties it, so it must not be the matrix file under
+    // another name.
+    if (sameFile(fileName, "output.txt")) fatalStop("output.txt: open file error\n");
     outFile.open("output.txt");
     if (!outFile.is_open()) fatalStop("output.txt: open file error\n");
 
+    numbers.skipByteOrderMark();
     numbers >> n;
     if (!inFile.good()) fatalStop(kReadDataError);
+
+    // The refusal that allocate() would make comes first; then a file too
+    // short for its order is refused before its arrays take any memory.
+    if (!fitsIn32Bits<double>(std::uint64_t{n} + 1) ||
+        !fitsIn32Bits<std::int32_t>(std::uint64_t{n} + 2))
+      fatalStop(kMemAllocError);
+    if (!roomForOrder()) fatalStop(kReadDataError);
 
     try {
       diag = allocateZeroed<double>(std::uint64_t{n} + 1);
@@ -147,6 +171,18 @@ bool LowerMatrix::moreInput() {
   if (!inFile.good()) return false;
   numbers.skipSpace();
   return inFile.good();
+}
+
+// n diagonal values and n+1 row starts take at least one character each,
+// with whitespace before it. Only a regular file's size is known beforehand.
+bool LowerMatrix::roomForOrder() const {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(fileName, error)) return true;
+  const std::uintmax_t size = std::filesystem::file_size(fileName, error);
+  if (error) return true;
+  const std::uint64_t used = numbers.consumed();
+  const std::uint64_t left = size > used ? size - used : 0;
+  return left >= 4 * std::uint64_t{n} + 2;
 }
 
 bool LowerMatrix::rowStartsFit() const {

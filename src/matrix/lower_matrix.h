@@ -49,6 +49,7 @@ class LowerMatrix {
  private:
   bool readEntries();
   bool moreInput();
+  bool roomForOrder() const;
   bool rowStartsFit() const;
   bool columnsFit() const;
   void release();

@@ -96,7 +96,33 @@ bool NumberScanner::read(char* to, std::size_t size, std::size_t& got) {
     return false;
   }
   got = static_cast<std::size_t>(count);
+  taken_ += got;
   return true;
+}
+
+void NumberScanner::skipByteOrderMark() {
+  std::streambuf& text = *in_.rdbuf();
+  const auto byte = [](char c) { return std::streambuf::traits_type::to_int_type(c); };
+  try {
+    if (text.sgetc() != byte('\xEF')) return;
+    if (text.snextc() != byte('\xBB')) {
+      // No number begins with 0xEF: a file that cannot have it back fails
+      // at its first number all the same.
+      if (text.sungetc() == std::streambuf::traits_type::eof())
+        in_.setstate(std::ios_base::failbit);
+      return;
+    }
+    if (text.snextc() != byte('\xBF')) {
+      if (text.sungetc() == std::streambuf::traits_type::eof() ||
+          text.sungetc() == std::streambuf::traits_type::eof())
+        in_.setstate(std::ios_base::failbit);
+      return;
+    }
+    text.sbumpc();
+    taken_ += 3;
+  } catch (...) {
+    in_.setstate(std::ios_base::badbit);
+  }
 }
 
 void NumberScanner::finish(bool atEnd, bool failed) {

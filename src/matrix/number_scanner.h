@@ -27,6 +27,15 @@ class NumberScanner {
   NumberScanner& operator>>(double& value);
   // As `in >> std::ws`.
   void skipSpace();
+  // Skips a UTF-8 byte order mark (EF BB BF), which editors may put at the
+  // start of a text file; anything else stays to be read. Only before the
+  // first extraction.
+  void skipByteOrderMark();
+  // The bytes of the input taken so far: those read from `in` that no
+  // extraction has yet to look at are not counted.
+  std::uint64_t consumed() const {
+    return taken_ - static_cast<std::uint64_t>(end_ - next_) - pendingSize_;
+  }
 
   // Reads up to `count` pairs, each as `*this >> values[k] >> columns[k]`, on
   // `threads` threads, `batch` bytes of the file at a time, for as long as
@@ -74,6 +83,7 @@ class NumberScanner {
   const char* next_ = nullptr;
   const char* end_ = nullptr;
   bool drained_ = false;     // the buffer has given its last character
+  std::uint64_t taken_ = 0;  // bytes taken from the buffer
   bool readFailed_ = false;  // the read that drained it threw
   // Text that readPairs read ahead, in spare_, taken when the block is used up.
   std::unique_ptr<char[]> spare_;

@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <iostream>
 
@@ -10,8 +11,14 @@
 extern char** environ;
 
 // The viewer here is less, found on PATH, reading the table by its relative
-// name in this process's working directory on the inherited terminal.
+// name in this process's working directory on the inherited terminal. As
+// pagers go, it is started only on a terminal: written to a file or a pipe it
+// would show nobody anything, so the table then counts as not shown.
 void LowerMatrix::showTable() {
+  if (!isatty(STDOUT_FILENO)) {
+    std::cout << "process notepad not created\n";
+    return;
+  }
   // Whatever the console holds must come before anything the viewer writes.
   std::cout.flush();
 
@@ -31,9 +38,11 @@ void LowerMatrix::showTable() {
   posix_spawnattr_setsigdefault(&attr, &defaults);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
 
+  // -S cuts long rows at the screen's edge, so the columns stay aligned.
   char viewer[] = "less";
+  char chop[] = "-S";
   char table[] = "output.txt";
-  char* argv[] = {viewer, table, nullptr};
+  char* argv[] = {viewer, chop, table, nullptr};
   pid_t pid;
   const int started = posix_spawnp(&pid, viewer, nullptr, &attr, argv, environ);
   posix_spawnattr_destroy(&attr);

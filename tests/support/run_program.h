@@ -17,8 +17,7 @@ struct RunOptions {
   std::filesystem::path dir;        // working directory of the run
   std::optional<std::string> path;  // PATH for the run, when not inherited
   std::string input;                // all of standard input; then it ends
-  // Arguments after the program's name; the fields above may be given alone.
-  std::vector<std::string> args = {};
+  std::vector<std::string> args;    // the arguments after the program's name
 };
 
 // Runs the program and waits for it, killing it when it takes longer than a

@@ -35,11 +35,6 @@ RunResult runProgram(const fs::path& exe, const RunOptions& options,
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
 
-  std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-  for (const std::string& arg : options.args)
-    argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(options.dir.c_str()) != 0) _exit(126);
@@ -63,6 +58,10 @@ RunResult runProgram(const fs::path& exe, const RunOptions& options,
       const rlimit limit{bytes, bytes};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
     }
+    std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+    for (const std::string& arg : options.args)
+      argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
     execve(exe.c_str(), argv.data(), envp.data());
     _exit(127);
   }

@@ -79,7 +79,7 @@ RunResult runProgram(const fs::path& exe, const RunOptions& options) {
     PROCESS_INFORMATION pi;
     ZeroMemory(&pi, sizeof pi);
 
-    // The arguments are plain words: quotes keep each one whole.
+    // The arguments the tests pass hold no quotes or backslashes before one.
     std::wstring commandLine = L"\"" + exe.wstring() + L"\"";
     for (const std::string& arg : options.args)
       commandLine += L" \"" + fs::path(arg).wstring() + L"\"";

@@ -1,0 +1,6 @@
+#pragma once
+
+// Whether the two names reach one and the same file: a hard link, a symbolic
+// link or another path to it. False when either cannot be looked at, as for a
+// file that does not exist yet.
+bool sameFile(const char* a, const char* b);
