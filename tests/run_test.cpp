@@ -30,9 +30,6 @@ class Run : public testing::Test {
     options.args = args;
     return runProgram(kProgram, options);
   }
-  RunResult runWithPicture() {
-    return runProgram(kProgram, {dir.path(), std::nullopt, "", {"--picture"}});
-  }
   void matrix(const std::string& text) { writeText(dir.path() / "filematr.dat", text); }
 
   TempDir dir;
@@ -88,7 +85,7 @@ TEST_F(Run, HelpAndVersionOpenCreateOrChangeNoFile) {
   }
   // The usage names every option; the version is all there is to say.
   const RunResult help = run("", {"--help"});
-  for (const char* option : {"--help", "-h", "/?", "--version"})
+  for (const char* option : {"--help", "-h", "/?", "--version", "--picture"})
     EXPECT_NE(help.console.find(option), std::string::npos) << option;
   EXPECT_EQ(run("", {"--version"}).console, version);
 }
@@ -150,7 +147,7 @@ TEST_F(Run, FatalStopWritesNoPictureAndLeavesAnEarlierOneAsItWas) {
     fs::remove(dir.path() / "filematr.dat");
     if (*file) matrix(file);
     fs::remove(picture);
-    RunResult r = runWithPicture();
+    RunResult r = run("", {"--picture"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.console.find("picture is"), std::string::npos) << r.console;
     EXPECT_FALSE(fs::exists(picture));
@@ -158,7 +155,7 @@ TEST_F(Run, FatalStopWritesNoPictureAndLeavesAnEarlierOneAsItWas) {
     writeText(picture, "an earlier picture");
     const auto stamp = fs::last_write_time(picture) - std::chrono::hours(1);
     fs::last_write_time(picture, stamp);
-    r = runWithPicture();
+    r = run("", {"--picture"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(readBytes(picture), "an earlier picture");
     EXPECT_EQ(fs::last_write_time(picture), stamp);
@@ -169,7 +166,7 @@ TEST_F(Run, PictureThatCannotBeWrittenEndsTheRunBeforeTheViewer) {
   // Here "output.png" is a directory; a full disk is a fault test.
   fs::copy_file(kData / "tables" / "stored_zeros.dat", dir.path() / "filematr.dat");
   fs::create_directory(dir.path() / "output.png");
-  const RunResult r = runWithPicture();
+  const RunResult r = run("", {"--picture"});
   EXPECT_EQ(r.status, 1);
   const std::string reports = readText(kData / "tables" / "stored_zeros.console");
   EXPECT_EQ(r.console.rfind(reports + "output.png: write error\n", 0), 0u) << r.console;
@@ -178,6 +175,26 @@ TEST_F(Run, PictureThatCannotBeWrittenEndsTheRunBeforeTheViewer) {
   EXPECT_EQ(r.errors, "");
   EXPECT_EQ(readText(dir.path() / "output.txt"),
             platformExponents(readText(kData / "tables" / "stored_zeros.table")));
+}
+
+TEST_F(Run, PictureThatIsTheMatrixFileOrTheTableUnderAnotherNameIsRefused) {
+  const std::string original = readText(kData / "tables" / "example.dat");
+  const std::string table =
+      platformExponents(readText(kData / "tables" / "example.table"));
+  for (const char* target : {"filematr.dat", "output.txt"}) {
+    SCOPED_TRACE(target);
+    fs::remove(dir.path() / "output.png");
+    matrix(original);
+    writeText(dir.path() / "output.txt", "an earlier table\n");
+    fs::create_hard_link(dir.path() / target, dir.path() / "output.png");
+    const RunResult r = run("", {"--picture"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.console.find("output.png: write error\n"), std::string::npos)
+        << r.console;
+    EXPECT_EQ(r.console.find("picture is"), std::string::npos);
+    EXPECT_EQ(readText(dir.path() / "filematr.dat"), original);
+    EXPECT_EQ(readText(dir.path() / "output.txt"), table);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "lower_matrix.h"
 #include "picture.h"
 #include "png.h"
+#include "same_file.h"
 
 namespace {
 
@@ -53,6 +54,12 @@ void LowerMatrix::writePicture() {
     return;
   }
 
+  // Under its name there must not be the matrix file or the table (a hard or
+  // symbolic link to either): writing the picture would destroy them.
+  if (sameFile(kPictureName, fileName) || sameFile(kPictureName, "output.txt")) {
+    pictureFile.setstate(std::ios::failbit);
+    return;
+  }
   openPicture(pictureFile);
   if (!pictureFile.is_open()) return;
   PaletteImage image;
