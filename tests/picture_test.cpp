@@ -126,8 +126,8 @@ DecodedPng picture(const std::string& file, unsigned threads, Expected* expected
 // `density`, values drawn from a list with zeros and -0.0, diagonal zeros now
 // and then; when `odd`, also columns out of order, repeated, on or above the
 // diagonal.
-std::string randomMatrix(std::uint32_t n, double density, bool odd, unsigned seed) {
-  std::mt19937 random(seed);
+std::string randomMatrix(std::uint32_t n, double density, bool odd, unsigned pattern) {
+  std::mt19937 random(pattern);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   const char* const values[] = {"1.5", "-2", "0", "7e300", "-0.0", "3.25", "-1e-300"};
   std::string diag, starts = "0 ", pairs;
