@@ -7,6 +7,7 @@
 #include <new>
 
 #include "fatal_stop.h"
+#include "text_mode.h"
 
 namespace {
 
@@ -61,9 +62,9 @@ LowerMatrix::LowerMatrix() {
   // A fatal stop that hands control back (tests, fuzzing) must not leak.
   try {
     std::snprintf(fileName, sizeof fileName, "%s", "filematr.dat");
-    inFile.open(fileName);
+    inFile.open(fileName, std::ios_base::in | textFileMode());
     if (!inFile.is_open()) fatalStop("filematr.dat: open file error\n");
-    outFile.open("output.txt");
+    outFile.open("output.txt", std::ios_base::out | textFileMode());
     if (!outFile.is_open()) fatalStop("output.txt: open file error\n");
 
     numbers >> n;
