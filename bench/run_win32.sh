@@ -9,8 +9,9 @@
 #              BASELINE_RUNS (default 3) of the baseline, which takes a minute;
 #              SCRATCH a directory for the files (default: a new one under TMPDIR);
 #              WINEPREFIX the Wine prefix, set up here when it is new.
-# Prints the median wall time, its spread, and the median peak resident memory
-# of each command, and the ratios that the Windows program is held to.
+# Each timed run starts without an output.txt. Prints the median wall time, its
+# spread, and the median peak resident memory of each command, and the ratios
+# that the Windows program is held to.
 set -euo pipefail
 
 program=$(realpath "$1")
@@ -36,6 +37,13 @@ export WINEDLLOVERRIDES="notepad.exe=d;mscoree,mshtml="
 # starting the server.
 wineserver -p
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$scratch"' EXIT
+
+# A timed run in a directory without a table: emptying the last one is file
+# system work, 2 GB of it on W2, that blurs the comparison.
+fresh() {
+  rm -f "$1/output.txt"
+  measure "$@"
+}
 
 mkdir -p "$scratch/startup"
 printf '1\n1\n0 0\n' >"$scratch/startup/filematr.dat"
@@ -63,11 +71,11 @@ workload() {
 
   : >"$dir/t.startup" >"$dir/t.linux" >"$dir/t.windows" >"$dir/t.baseline"
   for ((r = 0; r < runs; ++r)); do
-    measure "$scratch/startup" wine "$winProgram" >>"$dir/t.startup"
-    measure "$dir/linux" "$program" >>"$dir/t.linux"
-    measure "$dir/windows" wine "$winProgram" >>"$dir/t.windows"
+    fresh "$scratch/startup" wine "$winProgram" >>"$dir/t.startup"
+    fresh "$dir/linux" "$program" >>"$dir/t.linux"
+    fresh "$dir/windows" wine "$winProgram" >>"$dir/t.windows"
     if ((r < baselineRuns)); then
-      measure "$dir/baseline" wine "$winBaseline" >>"$dir/t.baseline"
+      fresh "$dir/baseline" wine "$winBaseline" >>"$dir/t.baseline"
     fi
   done
 
