@@ -41,7 +41,8 @@ class TextMode : public testing::Test {
   Outcome run(const fs::path& program, const std::string& matrix) {
     TempDir dir;
     writeText(dir.path() / "filematr.dat", matrix);
-    RunOptions options{dir.path(), std::nullopt, ""};
+    RunOptions options;
+    options.dir = dir.path();
     if (kStandInViewer) options.path = bin.path().string();
     const RunResult r = runProgram(program, options);
     return {r.status, r.console, r.errors, readBytes(dir.path() / "output.txt")};

@@ -191,7 +191,9 @@ TEST(Executable, GetsArraysOfMoreThanTwoGigabytes) {
   TempDir dir;
   writeText(dir.path() / "filematr.dat", std::to_string(n) + " 1 2 3");
   ASSERT_TRUE(extend(dir.path() / "filematr.dat", 4 * n + 2));
-  const RunResult r = runProgram(kProgram, {dir.path(), std::nullopt, ""});
+  RunOptions options;
+  options.dir = dir.path();
+  const RunResult r = runProgram(kProgram, options);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.console.rfind("filematr.dat: read data error\n", 0), 0u) << r.console;
 }
