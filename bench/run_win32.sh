@@ -70,10 +70,17 @@ workload() {
   tableBytes=$(stat -c %s "$dir/windows/output.txt")
 
   : >"$dir/t.startup" >"$dir/t.linux" >"$dir/t.windows" >"$dir/t.baseline"
+  # The two programs take turns at going first: a run right after another
+  # one's 2 GB of writing was slower under Wine, by up to a second on W2.
   for ((r = 0; r < runs; ++r)); do
     fresh "$scratch/startup" wine "$winProgram" >>"$dir/t.startup"
-    fresh "$dir/linux" "$program" >>"$dir/t.linux"
-    fresh "$dir/windows" wine "$winProgram" >>"$dir/t.windows"
+    if ((r % 2 == 0)); then
+      fresh "$dir/linux" "$program" >>"$dir/t.linux"
+      fresh "$dir/windows" wine "$winProgram" >>"$dir/t.windows"
+    else
+      fresh "$dir/windows" wine "$winProgram" >>"$dir/t.windows"
+      fresh "$dir/linux" "$program" >>"$dir/t.linux"
+    fi
     if ((r < baselineRuns)); then
       fresh "$dir/baseline" wine "$winBaseline" >>"$dir/t.baseline"
     fi
