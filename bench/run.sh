@@ -6,8 +6,7 @@
 # Usage: run.sh PROGRAM BASELINE GENERATOR   (the `bench` target passes them)
 # Environment: RUNS (default 5) runs of each command, taken in turn;
 #              SCRATCH a directory for the files (default: a new one under TMPDIR).
-# Prints the median wall time, its spread, and the median peak resident memory
-# of each command.
+# Prints the median wall time and peak resident memory of each command.
 set -euo pipefail
 
 program=$(realpath "$1")
@@ -21,7 +20,7 @@ workload() {
   local name=$1 order=$2 perMille=$3
   local dir="$scratch/$name"
   mkdir -p "$dir/program" "$dir/baseline"
-  generate "$dir/program" "$order" "$perMille"
+  "$generator" "$order" "$perMille" >"$dir/program/filematr.dat"
   cp "$dir/program/filematr.dat" "$dir/baseline/filematr.dat"
   local input=$dir/program/filematr.dat
 
@@ -48,9 +47,9 @@ workload() {
   done
 
   local programMs baselineMs ddMs
-  programMs=$(medianMs "$dir/t.program")
-  baselineMs=$(medianMs "$dir/t.baseline")
-  ddMs=$(medianMs "$dir/t.dd")
+  programMs=$(cut -d' ' -f1 "$dir/t.program" | median)
+  baselineMs=$(cut -d' ' -f1 "$dir/t.baseline" | median)
+  ddMs=$(cut -d' ' -f1 "$dir/t.dd" | median)
   printf '%s: order %s, %s stored entries, input %.1f MB, table %.1f MB (medians of %s runs)\n' \
     "$name" "$n" "$nnz" "$(awk -v b="$(stat -c %s "$input")" 'BEGIN {print b / 1e6}')" \
     "$(awk -v b="$tableBytes" 'BEGIN {print b / 1e6}')" "$runs"

@@ -23,7 +23,7 @@ baselineRuns=${BASELINE_RUNS:-3}
 # shellcheck source=bench/common.sh
 . "$(dirname "$0")/common.sh"
 
-for tool in wine wineserver wineboot; do
+for tool in wine wineserver wineboot /usr/bin/time sync; do
   command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
 done
 : "${WINEPREFIX:?names the Wine prefix}"

@@ -8,7 +8,7 @@ namespace fs = std::filesystem;
 // The whole file as text ("" when it cannot be read); text mode, so the
 // platform's line ends read as '\n'.
 std::string readText(const fs::path& path);
-// The whole file byte for byte ("" when it cannot be read).
+// The whole file as it is on disk ("" when it cannot be read).
 std::string readBytes(const fs::path& path);
 void writeText(const fs::path& path, const std::string& text);
 
