@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What the benchmark scripts share; sourced by run.sh and run_win32.sh.
 #
 # The scratch directory: SCRATCH names a directory for the files (default: a

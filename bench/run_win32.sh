@@ -69,7 +69,7 @@ workload() {
   local tableBytes
   tableBytes=$(stat -c %s "$dir/windows/output.txt")
 
-  : >"$dir/t.startup" >"$dir/t.linux" >"$dir/t.windows" >"$dir/t.baseline"
+  for times in startup linux windows baseline; do : >"$dir/t.$times"; done
   # The two programs take turns at going first: a run right after another
   # one's 2 GB of writing was slower under Wine, by up to a second on W2.
   for ((r = 0; r < runs; ++r)); do
