@@ -20,36 +20,8 @@ program=$(realpath "$1")
 baseline=$(realpath "$2")
 generator=$(realpath "$3")
 runs=${RUNS:-5}
-scratch=$(mktemp -d "${SCRATCH:-${TMPDIR:-/tmp}}/tritable-bench.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
-
-# The program ends by showing the table; a viewer that ends at once stands in.
-mkdir -p "$scratch/bin"
-printf '#!/bin/sh\nexit 0\n' >"$scratch/bin/less"
-chmod +x "$scratch/bin/less"
-
-# One timed run of "$@" in directory $1: prints wall seconds and peak KiB.
-measure() {
-  local dir=$1
-  shift
-  local start end
-  # Every run starts with nothing left to write back from the one before.
-  sync
-  start=$(date +%s%N)
-  (cd "$dir" && PATH="$scratch/bin:$PATH" /usr/bin/time -f %M -o "$scratch/rss" "$@" \
-    </dev/null >/dev/null)
-  end=$(date +%s%N)
-  echo "$(((end - start) / 1000000)) $(tail -n 1 "$scratch/rss")"
-}
-
-median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
-
-report() {
-  local label=$1 file=$2
-  printf '  %-34s %9.3f s %9.1f MiB\n' "$label" \
-    "$(cut -d' ' -f1 "$file" | median | awk '{print $1 / 1000}')" \
-    "$(cut -d' ' -f2 "$file" | median | awk '{print $1 / 1024}')"
-}
+# shellcheck source=bench/common.sh
+. "$(dirname "$0")/common.sh"
 
 workload() {
   local name=$1 order=$2 perMille=$3

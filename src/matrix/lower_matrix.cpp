@@ -9,6 +9,7 @@
 
 #include "fatal_stop.h"
 #include "same_file.h"
+#include "text_mode.h"
 
 namespace {
 
@@ -72,14 +73,14 @@ LowerMatrix::LowerMatrix() {
   // A fatal stop that hands control back (tests, fuzzing) must not leak.
   try {
     std::snprintf(fileName, sizeof fileName, "%s", "filematr.dat");
-    inFile.open(fileName);
+    inFile.open(fileName, std::ios_base::in | textFileMode());
     // Some systems open a directory for reading; it holds no matrix.
     if (!inFile.is_open() || isDirectory(fileName))
       fatalStop("filematr.dat: open file error\n");
     // Opening the table empties it, so it must not be the matrix file under
     // another name.
     if (sameFile(fileName, "output.txt")) fatalStop("output.txt: open file error\n");
-    outFile.open("output.txt");
+    outFile.open("output.txt", std::ios_base::out | textFileMode());
     if (!outFile.is_open()) fatalStop("output.txt: open file error\n");
 
     numbers.skipByteOrderMark();

@@ -5,6 +5,8 @@
 #include <new>
 #include <system_error>
 
+#include "text_mode.h"
+
 namespace {
 
 bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -86,10 +88,18 @@ bool NumberScanner::fill() {
 
 bool NumberScanner::read(char* to, std::size_t size, std::size_t& got) {
   std::streamsize count = 0;
-  try {
-    count = in_.rdbuf()->sgetn(to, static_cast<std::streamsize>(size));
-  } catch (...) {
-    readFailed_ = true;
+  if (!textEnded_) {
+    try {
+      count = in_.rdbuf()->sgetn(to, static_cast<std::streamsize>(size));
+    } catch (...) {
+      readFailed_ = true;
+    }
+  }
+  if (count > 0) {
+    // Where this platform's text mode would end the file, the input ends.
+    const std::size_t text = textLength(to, static_cast<std::size_t>(count));
+    if (text < static_cast<std::size_t>(count)) textEnded_ = true;
+    count = static_cast<std::streamsize>(text);
   }
   if (count <= 0) {
     drained_ = true;

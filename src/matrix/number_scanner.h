@@ -11,7 +11,9 @@
 // values, also those stored on failure, and the same good, fail and
 // end-of-file states, which are set on `in` itself. The text comes from in's
 // buffer in large blocks instead of a character at a time; a number may
-// straddle two blocks.
+// straddle two blocks. `in` may be open in binary mode: the text ends where
+// this platform's text mode would end it (textLength), for the extractions
+// and readPairs alike.
 //
 // Nothing else may read from `in` while a scanner reads from it.
 class NumberScanner {
@@ -85,6 +87,7 @@ class NumberScanner {
   bool drained_ = false;     // the buffer has given its last character
   std::uint64_t taken_ = 0;  // bytes taken from the buffer
   bool readFailed_ = false;  // the read that drained it threw
+  bool textEnded_ = false;   // a read met the end of the text: none follows
   // Text that readPairs read ahead, in spare_, taken when the block is used up.
   std::unique_ptr<char[]> spare_;
   const char* pending_ = nullptr;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -10,43 +11,47 @@ namespace {
 
 bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-constexpr std::uint64_t kEach = 0x0101010101010101;  // one in every byte
-constexpr std::uint64_t kHigh = 0x80 * kEach;
+// The text is taken a machine word of characters at a time: wider words than
+// the machine's cost more than they save (on 32-bit x86, three times as long).
+using Word = std::uintptr_t;
+constexpr int kWordBytes = sizeof(Word);
+constexpr Word kEach = ~Word{0} / 0xFF;  // one in every byte
+constexpr Word kHigh = 0x80 * kEach;
 
-// Eight characters as one word, the first in the lowest byte on any machine
+// A word of characters, the first in the lowest byte on any machine
 // (compilers make this one load).
-std::uint64_t word(const unsigned char* p) {
-  return std::uint64_t{p[0]} | std::uint64_t{p[1]} << 8 | std::uint64_t{p[2]} << 16 |
-         std::uint64_t{p[3]} << 24 | std::uint64_t{p[4]} << 32 |
-         std::uint64_t{p[5]} << 40 | std::uint64_t{p[6]} << 48 |
-         std::uint64_t{p[7]} << 56;
+Word word(const unsigned char* p) {
+  Word w = 0;
+  for (int i = 0; i < kWordBytes; ++i) w |= Word{p[i]} << (8 * i);
+  return w;
 }
 
 // The high bit of every byte of `w` that is whitespace. Each byte is reckoned
 // on its own low seven bits, so no carry crosses into the next byte.
-std::uint64_t spaceBytes(std::uint64_t w) {
-  const std::uint64_t low = w & ~kHigh;
-  const std::uint64_t blank = low ^ (0x20 * kEach);
-  const std::uint64_t isBlank = ~((blank + ~kHigh) | blank) & kHigh;
-  const std::uint64_t atLeastTab = low + (0x80 - '\t') * kEach;
-  const std::uint64_t pastReturn = low + (0x80 - '\r' - 1) * kEach;
-  const std::uint64_t isControl = atLeastTab & ~pastReturn & kHigh;
+Word spaceBytes(Word w) {
+  const Word low = w & ~kHigh;
+  const Word blank = low ^ (0x20 * kEach);
+  const Word isBlank = ~((blank + ~kHigh) | blank) & kHigh;
+  const Word atLeastTab = low + (0x80 - '\t') * kEach;
+  const Word pastReturn = low + (0x80 - '\r' - 1) * kEach;
+  const Word isControl = atLeastTab & ~pastReturn & kHigh;
   return (isBlank | isControl) & ~w;
 }
 
-// The tokens of text that begins outside a token, eight characters a step.
+// The tokens of text that begins outside a token, a word of it a step.
 std::uint64_t countTokens(const char* first, const char* last) {
+  constexpr int kLastByte = 8 * (kWordBytes - 1);
   const auto* p = reinterpret_cast<const unsigned char*>(first);
   const auto* const end = reinterpret_cast<const unsigned char*>(last);
   std::uint64_t tokens = 0;
-  std::uint64_t before = kHigh;  // the character before each byte is whitespace
-  for (; end - p >= 8; p += 8) {
-    const std::uint64_t space = spaceBytes(word(p));
-    const std::uint64_t starts = ~space & (space << 8 | before >> 56) & kHigh;
-    tokens += (starts >> 7) * kEach >> 56;
+  Word before = kHigh;  // the character before each byte is whitespace
+  for (; end - p >= kWordBytes; p += kWordBytes) {
+    const Word space = spaceBytes(word(p));
+    const Word starts = ~space & (space << 8 | before >> kLastByte) & kHigh;
+    tokens += static_cast<Word>((starts >> 7) * kEach) >> kLastByte;
     before = space;
   }
-  bool inToken = (before >> 63) == 0;
+  bool inToken = (before >> (kLastByte + 7)) == 0;
   for (; p != end; ++p) {
     const bool space = isSpace(static_cast<char>(*p));
     tokens += !space && !inToken;

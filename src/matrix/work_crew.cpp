@@ -1,6 +1,7 @@
 #include "work_crew.h"
 
 #include <algorithm>
+#include <mutex>
 
 WorkPlan& workPlan() {
   static WorkPlan plan = [] {
@@ -25,27 +26,27 @@ WorkCrew::WorkCrew(unsigned threads) {
 
 WorkCrew::~WorkCrew() {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<CrewLock> held(lock_);
     stop_ = true;
   }
-  wake_.notify_all();
+  lock_.notifyAll(CrewLock::kJobStarted);
   for (std::thread& thread : threads_) thread.join();
 }
 
 void WorkCrew::start(const Job& job) {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<CrewLock> held(lock_);
     job_ = &job;
     busy_ = size();
     failed_ = false;
     ++round_;
   }
-  wake_.notify_all();
+  lock_.notifyAll(CrewLock::kJobStarted);
 }
 
 bool WorkCrew::wait() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  done_.wait(lock, [this] { return busy_ == 0; });
+  std::lock_guard<CrewLock> held(lock_);
+  while (busy_ != 0) lock_.wait(CrewLock::kJobDone);
   return !failed_;
 }
 
@@ -54,8 +55,8 @@ void WorkCrew::work(unsigned w) {
   for (;;) {
     const Job* job;
     {
-      std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock, [&] { return stop_ || round_ != seen; });
+      std::lock_guard<CrewLock> held(lock_);
+      while (!stop_ && round_ == seen) lock_.wait(CrewLock::kJobStarted);
       if (stop_) return;
       seen = round_;
       job = job_;
@@ -66,8 +67,8 @@ void WorkCrew::work(unsigned w) {
     } catch (...) {
       ok = false;
     }
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<CrewLock> held(lock_);
     failed_ = failed_ || !ok;
-    if (--busy_ == 0) done_.notify_one();
+    if (--busy_ == 0) lock_.notifyOne(CrewLock::kJobDone);
   }
 }

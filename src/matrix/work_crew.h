@@ -1,12 +1,12 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <thread>
 #include <vector>
+
+#include "crew_lock.h"
 
 // How the loader, the table writer and the picture share out their work. The
 // defaults suit the machine; tests shrink the sizes to reach every seam with
@@ -51,9 +51,7 @@ class WorkCrew {
   void work(unsigned w);
 
   std::vector<std::thread> threads_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::condition_variable done_;
+  CrewLock lock_;
   const Job* job_ = nullptr;
   std::uint64_t round_ = 0;
   unsigned busy_ = 0;

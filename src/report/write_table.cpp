@@ -7,11 +7,28 @@
 
 #include "cell_format.h"
 #include "lower_matrix.h"
+#include "text_mode.h"
 #include "work_crew.h"
 
 namespace {
 
 const char kZeroError[] = " = 0.0 - error!!!!!!!!!!!!!!!!\n";
+
+// The file is open in binary mode: each '\n' of the table's text is written as
+// this platform's line end, by `put(text, size)` in pieces that are not empty.
+template <typename Put>
+void putLines(const char* s, Put put) {
+  for (;;) {
+    const char* const line = std::strchr(s, '\n');
+    const std::size_t length =
+        line == nullptr ? std::strlen(s) : static_cast<std::size_t>(line - s);
+    if (length > 0) put(s, length);
+    if (line == nullptr) return;
+    const char* const end = textLineEnd();
+    put(end, std::strlen(end));
+    s = line + 1;
+  }
+}
 
 // The table's text, gathered into a large buffer and handed to the file in
 // large writes.
@@ -32,14 +49,16 @@ class TableText {
   void count(std::uint64_t k) { next_ = format_.count(room(), k); }
   void value(double v, bool upper) { next_ = format_.value(room(), v, upper); }
   void text(const char* s) {
-    for (std::size_t length = std::strlen(s); length > 0;) {
-      const std::size_t part = std::min(length, space());
-      std::memcpy(next_, s, part);
-      next_ += part;
-      s += part;
-      length -= part;
-      if (space() == 0) flush();
-    }
+    putLines(s, [this](const char* piece, std::size_t length) {
+      while (length > 0) {
+        const std::size_t part = std::min(length, space());
+        std::memcpy(next_, piece, part);
+        next_ += part;
+        piece += part;
+        length -= part;
+        if (space() == 0) flush();
+      }
+    });
   }
   void blanks(std::uint64_t cells) {
     std::uint64_t bytes = cells * CellFormat::kWidth;
@@ -91,9 +110,10 @@ class RowsText {
     size_ = format_.value(room(CellFormat::kMaxLength), v, upper) - data_.get();
   }
   void text(const char* s) {
-    const std::size_t length = std::strlen(s);
-    std::memcpy(room(length), s, length);
-    size_ += length;
+    putLines(s, [this](const char* piece, std::size_t length) {
+      std::memcpy(room(length), piece, length);
+      size_ += length;
+    });
   }
   void blanks(std::uint64_t cells) {
     const auto bytes = static_cast<std::size_t>(cells * CellFormat::kWidth);
@@ -218,13 +238,14 @@ bool writeRowsInParallel(const LowerMatrix& m, TableText& table, const CellForma
   }
 
   std::uint32_t next = 1;
+  const std::uint64_t lineEnd = std::strlen(textLineEnd());
   auto plan = [&](std::vector<Share>& round) {
     const std::uint32_t start = next;
     for (Share& share : round) {
       share.first = next;
       share.bytes = 0;
       for (; next <= m.n; ++next) {
-        const std::uint64_t row = rowFields(m, next) * CellFormat::kWidth + 1;
+        const std::uint64_t row = rowFields(m, next) * CellFormat::kWidth + lineEnd;
         if (share.bytes + row > batch) break;
         share.bytes += row;
       }

@@ -1,0 +1,46 @@
+# shellcheck shell=bash
+# What the benchmark scripts share; sourced by run.sh and run_win32.sh.
+#
+# The scratch directory: SCRATCH names a directory for the files (default: a
+# new one under TMPDIR), removed at the end.
+scratch=$(mktemp -d "${SCRATCH:-${TMPDIR:-/tmp}}/tritable-bench.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+
+# The program ends by showing the table; a viewer that ends at once stands in.
+mkdir -p "$scratch/bin"
+printf '#!/bin/sh\nexit 0\n' >"$scratch/bin/less"
+chmod +x "$scratch/bin/less"
+
+# One timed run of "$@" in directory $1: prints wall milliseconds and peak KiB.
+measure() {
+  local dir=$1
+  shift
+  local start end
+  # Every run starts with nothing left to write back from the one before.
+  sync
+  start=$(date +%s%N)
+  (cd "$dir" && PATH="$scratch/bin:$PATH" /usr/bin/time -f %M -o "$scratch/rss" "$@" \
+    </dev/null >/dev/null)
+  end=$(date +%s%N)
+  echo "$(((end - start) / 1000000)) $(tail -n 1 "$scratch/rss")"
+}
+
+median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+
+# Median milliseconds of the runs in file $1.
+medianMs() { cut -d' ' -f1 "$1" | median; }
+
+# A line of the report: label, median wall time and its spread, median peak
+# resident memory.
+report() {
+  local label=$1 file=$2
+  printf '  %-34s %9.3f s %9.1f MiB   (%s runs, %.3f to %.3f s)\n' "$label" \
+    "$(medianMs "$file" | awk '{print $1 / 1000}')" \
+    "$(cut -d' ' -f2 "$file" | median | awk '{print $1 / 1024}')" \
+    "$(wc -l <"$file")" \
+    "$(cut -d' ' -f1 "$file" | sort -n | head -n 1 | awk '{print $1 / 1000}')" \
+    "$(cut -d' ' -f1 "$file" | sort -n | tail -n 1 | awk '{print $1 / 1000}')"
+}
+
+# The workload's matrix file into directory $1: order $2, $3 per mille stored.
+generate() { "$generator" "$2" "$3" >"$1/filematr.dat"; }
