@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "cell_format.h"
+#include "report/cell_format.h"
 
 namespace {
 

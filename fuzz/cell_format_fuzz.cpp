@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "cell_format.h"
-#include "stream_field.h"
+#include "report/cell_format.h"
+#include "support/stream_field.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const CellFormat format;

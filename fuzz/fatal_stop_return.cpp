@@ -1,6 +1,6 @@
 #include "fatal_stop_return.h"
 
-#include "fatal_stop.h"
+#include "matrix/fatal_stop.h"
 
 void fatalStop(const char* message) { throw FatalStopReturn{message}; }
 

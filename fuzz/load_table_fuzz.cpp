@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "fatal_stop_return.h"
-#include "lower_matrix.h"
-#include "picture.h"
+#include "matrix/lower_matrix.h"
+#include "report/picture.h"
 
 namespace fs = std::filesystem;
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "number_scanner.h"
+#include "matrix/number_scanner.h"
 
 namespace {
 

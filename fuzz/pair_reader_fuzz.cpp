@@ -10,7 +10,7 @@
 #include <iostream>
 #include <string>
 
-#include "pair_loop.h"
+#include "support/pair_loop.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 4) return 0;

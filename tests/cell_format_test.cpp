@@ -1,4 +1,4 @@
-#include "cell_format.h"
+#include "report/cell_format.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "stream_field.h"
+#include "support/stream_field.h"
 
 namespace {
 

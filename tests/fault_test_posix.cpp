@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "files.h"
-#include "run_program.h"
-#include "session_posix.h"
+#include "support/files.h"
+#include "support/run_program.h"
+#include "support/session_posix.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "fatal_stop_throw.h"
-#include "files.h"
-#include "lower_matrix.h"
+#include "matrix/lower_matrix.h"
+#include "support/fatal_stop_throw.h"
+#include "support/files.h"
 
 namespace {
 

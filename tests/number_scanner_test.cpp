@@ -1,4 +1,4 @@
-#include "number_scanner.h"
+#include "matrix/number_scanner.h"
 
 #include <gtest/gtest.h>
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "fatal_stop_throw.h"
-#include "files.h"
-#include "lower_matrix.h"
-#include "number_scanner.h"
-#include "pair_loop.h"
-#include "work_crew.h"
+#include "matrix/lower_matrix.h"
+#include "matrix/number_scanner.h"
+#include "support/fatal_stop_throw.h"
+#include "support/files.h"
+#include "support/pair_loop.h"
+#include "work/work_crew.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <sstream>
 #include <string>
 
-#include "capture_console.h"
-#include "files.h"
-#include "lower_matrix.h"
-#include "work_crew.h"
+#include "matrix/lower_matrix.h"
+#include "support/capture_console.h"
+#include "support/files.h"
+#include "work/work_crew.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "files.h"
-#include "lower_matrix.h"
-#include "png_decode.h"
-#include "work_crew.h"
+#include "matrix/lower_matrix.h"
+#include "support/files.h"
+#include "support/png_decode.h"
+#include "work/work_crew.h"
 
 namespace {
 

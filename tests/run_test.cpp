@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "files.h"
-#include "run_program.h"
+#include "support/files.h"
+#include "support/run_program.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <sstream>
 #include <vector>
 
-#include "capture_console.h"
-#include "files.h"
-#include "lower_matrix.h"
+#include "matrix/lower_matrix.h"
+#include "support/capture_console.h"
+#include "support/files.h"
 
 namespace {
 

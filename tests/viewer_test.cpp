@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "files.h"
-#include "png_decode.h"
-#include "run_program.h"
-#include "session_posix.h"
+#include "support/files.h"
+#include "support/png_decode.h"
+#include "support/run_program.h"
+#include "support/session_posix.h"
 
 namespace {
 

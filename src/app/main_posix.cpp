@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "run.h"
+#include "app/run.h"
 
 int main(int argc, char* argv[]) {
   return runTritable(readOptions(std::vector<std::string>(argv + 1, argv + argc)));

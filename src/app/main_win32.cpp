@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "run.h"
+#include "app/run.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "options.h"
+#include "app/options.h"
 
 Options readOptions(const std::vector<std::string>& args) {
   Options options;

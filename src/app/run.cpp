@@ -1,9 +1,9 @@
-#include "run.h"
+#include "app/run.h"
 
 #include <iostream>
 
-#include "fatal_stop.h"
-#include "lower_matrix.h"
+#include "matrix/fatal_stop.h"
+#include "matrix/lower_matrix.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "options.h"
+#include "app/options.h"
 
 // The whole run: load, write the table, show it, say where it is; or only the
 // usage or the version when the options ask for them.

@@ -1,4 +1,4 @@
-#include "fatal_stop.h"
+#include "matrix/fatal_stop.h"
 
 #include <cstdlib>
 #include <iostream>

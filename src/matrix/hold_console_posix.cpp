@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <iostream>
 
-#include "fatal_stop.h"
+#include "matrix/fatal_stop.h"
 
 // There is no "pause" command here: wait for a line, or for the end of input.
 // Only a user at a terminal can see the prompt and answer it; anywhere else

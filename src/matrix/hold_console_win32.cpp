@@ -1,7 +1,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "fatal_stop.h"
+#include "matrix/fatal_stop.h"
 
 void holdConsole() {
   std::cout.flush();

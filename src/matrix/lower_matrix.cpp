@@ -1,4 +1,4 @@
-#include "lower_matrix.h"
+#include "matrix/lower_matrix.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,9 +7,9 @@
 #include <limits>
 #include <new>
 
-#include "fatal_stop.h"
-#include "same_file.h"
-#include "text_mode.h"
+#include "matrix/fatal_stop.h"
+#include "matrix/same_file.h"
+#include "matrix/text_mode.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <fstream>
 
-#include "number_scanner.h"
-#include "work_crew.h"
+#include "matrix/number_scanner.h"
+#include "work/work_crew.h"
 
 // The one matrix of a run, loaded from "filematr.dat": a square matrix of order
 // n given by its diagonal and the stored entries of its strictly lower triangle

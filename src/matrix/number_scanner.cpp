@@ -1,11 +1,11 @@
-#include "number_scanner.h"
+#include "matrix/number_scanner.h"
 
 #include <charconv>
 #include <limits>
 #include <new>
 #include <system_error>
 
-#include "text_mode.h"
+#include "matrix/text_mode.h"
 
 namespace {
 

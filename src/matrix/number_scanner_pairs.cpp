@@ -4,8 +4,8 @@
 #include <new>
 #include <vector>
 
-#include "number_scanner.h"
-#include "work_crew.h"
+#include "matrix/number_scanner.h"
+#include "work/work_crew.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "same_file.h"
+#include "matrix/same_file.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "text_mode.h"
+#include "matrix/text_mode.h"
 
 std::ios_base::openmode textFileMode() { return std::ios_base::binary; }
 

@@ -1,4 +1,4 @@
-#include "cell_format.h"
+#include "report/cell_format.h"
 
 #include <algorithm>
 #include <charconv>

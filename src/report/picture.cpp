@@ -1,11 +1,11 @@
-#include "picture.h"
+#include "report/picture.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "lower_matrix.h"
-#include "work_crew.h"
+#include "matrix/lower_matrix.h"
+#include "work/work_crew.h"
 
 const std::uint8_t kPicturePalette[kPictureClasses][3] = {
     {0xE0, 0x00, 0x00},  // kStoredZero: red

@@ -6,7 +6,7 @@
 
 #include <iostream>
 
-#include "lower_matrix.h"
+#include "matrix/lower_matrix.h"
 
 extern char** environ;
 

@@ -3,7 +3,7 @@
 #include <iostream>
 #include <string>
 
-#include "lower_matrix.h"
+#include "matrix/lower_matrix.h"
 
 namespace {
 

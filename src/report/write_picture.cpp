@@ -2,10 +2,10 @@
 #include <memory>
 #include <new>
 
-#include "lower_matrix.h"
-#include "picture.h"
-#include "png.h"
-#include "same_file.h"
+#include "matrix/lower_matrix.h"
+#include "matrix/same_file.h"
+#include "report/picture.h"
+#include "report/png.h"
 
 namespace {
 

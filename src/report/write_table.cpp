@@ -5,10 +5,10 @@
 #include <new>
 #include <vector>
 
-#include "cell_format.h"
-#include "lower_matrix.h"
-#include "text_mode.h"
-#include "work_crew.h"
+#include "matrix/lower_matrix.h"
+#include "matrix/text_mode.h"
+#include "report/cell_format.h"
+#include "work/work_crew.h"
 
 namespace {
 

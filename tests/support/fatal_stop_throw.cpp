@@ -1,6 +1,6 @@
-#include "fatal_stop_throw.h"
+#include "support/fatal_stop_throw.h"
 
-#include "fatal_stop.h"
+#include "matrix/fatal_stop.h"
 
 // Stands in for the real fatal stop so that a test sees the message and keeps
 // running.

@@ -1,9 +1,9 @@
-#include "pair_loop.h"
+#include "support/pair_loop.h"
 
 #include <cstring>
 #include <sstream>
 
-#include "number_scanner.h"
+#include "matrix/number_scanner.h"
 
 std::uint64_t bits(double v) {
   std::uint64_t b;

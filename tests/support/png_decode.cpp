@@ -1,4 +1,4 @@
-#include "png_decode.h"
+#include "support/png_decode.h"
 
 #include <zlib.h>
 

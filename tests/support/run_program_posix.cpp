@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "files.h"
-#include "run_program.h"
+#include "support/files.h"
+#include "support/run_program.h"
 
 extern char** environ;
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "files.h"
-#include "run_program.h"
+#include "support/files.h"
+#include "support/run_program.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "session_posix.h"
+#include "support/session_posix.h"
 
 #include <fcntl.h>
 #include <poll.h>

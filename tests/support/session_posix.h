@@ -5,8 +5,8 @@
 #include <chrono>
 #include <string>
 
-#include "files.h"
-#include "run_program.h"
+#include "support/files.h"
+#include "support/run_program.h"
 
 // What a standard stream of the run is joined to.
 enum class Stream { File, Pipe, Terminal };

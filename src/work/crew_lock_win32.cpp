@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "crew_lock.h"
+#include "work/crew_lock.h"
 
 struct CrewLock::Parts {
   SRWLOCK lock = SRWLOCK_INIT;

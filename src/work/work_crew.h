@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "crew_lock.h"
+#include "work/crew_lock.h"
 
 // How the loader, the table writer and the picture share out their work. The
 // defaults suit the machine; tests shrink the sizes to reach every seam with

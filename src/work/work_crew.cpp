@@ -1,4 +1,4 @@
-#include "work_crew.h"
+#include "work/work_crew.h"
 
 #include <algorithm>
 #include <mutex>

@@ -2,7 +2,7 @@
 #include <mutex>
 #include <new>
 
-#include "crew_lock.h"
+#include "work/crew_lock.h"
 
 struct CrewLock::Parts {
   std::mutex mutex;
