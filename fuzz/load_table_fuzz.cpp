@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "fatal_stop_return.h"
 #include "matrix/lower_matrix.h"
 #include "report/picture.h"
+#include "support/fatal_stop_throw.h"
 
 namespace fs = std::filesystem;
 
@@ -106,10 +106,10 @@ void checkTable(const std::string& table, std::uint64_t n, std::uint64_t nnz,
 
 // A diagonal pixel always stands for a stored value; elsewhere a pixel with
 // nothing stored shows the side of the diagonal it lies on.
-void checkPicture(const LowerMatrix& ob) {
+void checkPicture(const LowerMatrix& ob, const WorkPlan& plan) {
   const PictureShape shape = pictureShape(ob.n);
   std::vector<std::uint8_t> grid(std::size_t{shape.side} * shape.side, kPictureClasses);
-  classifyCells(ob, shape, grid.data());
+  classifyCells(ob, shape, grid.data(), plan);
   for (std::uint32_t p = 0; p < shape.side; ++p) {
     for (std::uint32_t q = 0; q < shape.side; ++q) {
       const std::uint8_t c = grid[std::size_t{p} * shape.side + q];
@@ -162,14 +162,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint64_t n = 0, nnz = 0;
   bool triangle = false;
   try {
-    LowerMatrix ob;
+    // All on this thread: the pair_reader target holds the threads to it.
+    const WorkPlan plan;
+    LowerMatrix ob(plan);
     checkLoaded(ob);
     n = ob.n;
     nnz = ob.nnz;
     triangle = wellFormed(ob);
     ob.writeTable();
-    checkPicture(ob);
-  } catch (const FatalStopReturn&) {
+    checkPicture(ob, plan);
+  } catch (const FatalStop&) {
     refused = true;
   }
   std::cout.rdbuf(previous);

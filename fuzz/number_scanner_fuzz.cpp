@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "matrix/number_scanner.h"
+#include "work/work_plan.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ void compare(std::istringstream& expected, NumberScanner& scanner, std::size_t s
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   // Small blocks put block edges inside numbers; 0 means the program's own.
-  const std::size_t blockSizes[] = {NumberScanner::kBlockSize, 1, 2, 3, 5, 16, 64, 4096};
+  const std::size_t blockSizes[] = {WorkPlan{}.readBlock, 1, 2, 3, 5, 16, 64, 4096};
   const std::size_t blockSize = blockSizes[data[0] % 8];
   // Two bits of each of the next bytes name one extraction, up to 16 steps.
   const std::size_t steps = 1 + data[1] % 16;

@@ -10,7 +10,7 @@
 #include <iostream>
 #include <string>
 
-#include "support/pair_loop.h"
+#include "support/pair_outcome.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 4) return 0;
@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t block = 1 + data[3] % 32;
   const std::string text(reinterpret_cast<const char*>(data) + 4, size - 4);
 
-  const Outcome alone = readText(text, count, 1, batch, block);
-  const Outcome shared = readText(text, count, threads, batch, block);
+  const PairOutcome alone = readPairsFrom(text, count, pairPlan(1, batch, block));
+  const PairOutcome shared = readPairsFrom(text, count, pairPlan(threads, batch, block));
   if (!(alone == shared)) {
     std::cerr << "pair_reader: " << threads << " threads, batch " << batch << ", block "
               << block << "\n  one at a time: " << alone << "\n  shared: " << shared

@@ -11,13 +11,11 @@
 #include <vector>
 
 #include "support/files.h"
+#include "support/paths.h"
 #include "support/run_program.h"
 #include "support/session_posix.h"
 
 namespace {
-
-const fs::path kData = TRITABLE_TEST_DATA;
-const fs::path kProgram = TRITABLE_EXE;
 
 const char kReadError[] = "filematr.dat: read data error\n";
 const char kOpenError[] = "filematr.dat: open file error\n";
@@ -51,11 +49,11 @@ class Fault : public testing::Test {
     return o;
   }
   RunResult run(const RunLimits& limits = {}) {
-    return runProgram(kProgram, options(), limits);
+    return runProgram(programPath(), options(), limits);
   }
   // The viewer starts only when the console is a terminal.
   RunResult runOnTerminal(const std::vector<std::string>& args = {}) {
-    return Session(kProgram, options(args), Stream::File, Stream::Terminal).finish();
+    return Session(programPath(), options(args), Stream::File, Stream::Terminal).finish();
   }
   void matrix(const std::string& text) { writeText(dir.path() / "filematr.dat", text); }
   bool viewerRan() const { return fs::exists(dir.path() / "viewer-ran"); }
@@ -75,12 +73,13 @@ std::string diagonalMatrix(unsigned n) {
 // --- Writing "output.txt" fails -------------------------------------------
 
 TEST_F(Fault, FullDiskIsReportedAsAFailureWithoutShowingTheTable) {
-  fs::copy_file(kData / "tables" / "stored_zeros.dat", dir.path() / "filematr.dat");
+  fs::copy_file(dataDir() / "tables" / "stored_zeros.dat", dir.path() / "filematr.dat");
   fs::create_symlink("/dev/full", dir.path() / "output.txt");
   const RunResult r = run();
   EXPECT_EQ(r.status, 1);
   // The zero reports still come first: they are made while the table is written.
-  EXPECT_EQ(r.console, readText(kData / "tables" / "stored_zeros.console") + kWriteError);
+  EXPECT_EQ(r.console,
+            readText(dataDir() / "tables" / "stored_zeros.console") + kWriteError);
   EXPECT_FALSE(viewerRan());
 }
 
@@ -111,7 +110,7 @@ TEST_F(Fault, ACompleteTableStillEndsWithSuccessUnderTheSameLimit) {
 // --- Writing "output.png" fails -------------------------------------------
 
 TEST_F(Fault, FullDiskForThePictureEndsTheRunAsAFullDiskForTheTableDoes) {
-  fs::copy_file(kData / "tables" / "stored_zeros.dat", dir.path() / "filematr.dat");
+  fs::copy_file(dataDir() / "tables" / "stored_zeros.dat", dir.path() / "filematr.dat");
   fs::create_symlink("/dev/full", dir.path() / "output.txt");
   const RunResult table = runOnTerminal();
   fs::remove(dir.path() / "output.txt");
@@ -126,11 +125,11 @@ TEST_F(Fault, FullDiskForThePictureEndsTheRunAsAFullDiskForTheTableDoes) {
   EXPECT_EQ(r.console, expected);
   EXPECT_FALSE(viewerRan());
   EXPECT_EQ(readText(dir.path() / "output.txt"),
-            platformExponents(readText(kData / "tables" / "stored_zeros.table")));
+            platformExponents(readText(dataDir() / "tables" / "stored_zeros.table")));
 }
 
 TEST_F(Fault, TableThatCannotBeWrittenLeavesAnEarlierPictureAsItWas) {
-  fs::copy_file(kData / "tables" / "stored_zeros.dat", dir.path() / "filematr.dat");
+  fs::copy_file(dataDir() / "tables" / "stored_zeros.dat", dir.path() / "filematr.dat");
   fs::create_symlink("/dev/full", dir.path() / "output.txt");
   writeText(dir.path() / "output.png", "an earlier picture");
   const RunResult r = runOnTerminal({"--picture"});
@@ -155,7 +154,7 @@ class OutputBlocked : public Fault, public testing::WithParamInterface<Blocked> 
 
 TEST_P(OutputBlocked, StopsWithTheOpenErrorAndLeavesTheMatrixFileAlone) {
   if (GetParam().needsPermissions && runAsRoot()) GTEST_SKIP() << "permissions bypassed";
-  const std::string original = readText(kData / "tables" / "example.dat");
+  const std::string original = readText(dataDir() / "tables" / "example.dat");
   matrix(original);
   const auto stamp = fs::last_write_time(dir.path() / "filematr.dat");
   GetParam().block(dir.path());
@@ -196,7 +195,7 @@ void PrintTo(const Alias& a, std::ostream* os) { *os << a.name; }
 class TableIsTheMatrix : public Fault, public testing::WithParamInterface<Alias> {};
 
 TEST_P(TableIsTheMatrix, StopsBeforeEitherFileChanges) {
-  const std::string original = readText(kData / "tables" / "example.dat");
+  const std::string original = readText(dataDir() / "tables" / "example.dat");
   fs::create_directory(dir.path() / "data");
   writeText(dir.path() / "data" / "matrix.dat", original);
   GetParam().make(dir.path());
@@ -285,7 +284,7 @@ class ViewerFails : public Fault, public testing::WithParamInterface<ViewerEnd> 
 
 TEST_P(ViewerFails, RunStillEndsWithItsFinalMessageAndSuccess) {
   viewer(GetParam().script);
-  fs::copy_file(kData / "tables" / "example.dat", dir.path() / "filematr.dat");
+  fs::copy_file(dataDir() / "tables" / "example.dat", dir.path() / "filematr.dat");
   const RunResult r = runOnTerminal();
   EXPECT_TRUE(viewerRan());
   EXPECT_EQ(r.status, 0);

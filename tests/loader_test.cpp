@@ -7,10 +7,9 @@
 #include "matrix/lower_matrix.h"
 #include "support/fatal_stop_throw.h"
 #include "support/files.h"
+#include "support/paths.h"
 
 namespace {
-
-const fs::path kData = TRITABLE_TEST_DATA;
 
 // Loads `text` as "filematr.dat" in a fresh working directory.
 struct Load {
@@ -152,7 +151,7 @@ TEST_P(RefusedFile, StopsWithItsMessageBeforeAnyTable) {
 std::vector<fs::path> filesIn(const std::vector<std::string>& folders) {
   std::vector<fs::path> files;
   for (const auto& folder : folders)
-    for (const auto& entry : fs::directory_iterator(kData / folder))
+    for (const auto& entry : fs::directory_iterator(dataDir() / folder))
       files.push_back(entry.path());
   std::sort(files.begin(), files.end());
   return files;

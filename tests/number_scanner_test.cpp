@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "support/bits.h"
+#include "work/work_plan.h"
+
 namespace {
 
 // What is extracted at each step: the loader's three types, and std::ws.
@@ -28,12 +31,6 @@ const char* kindName(Kind kind) {
       return "ws";
   }
   return "?";
-}
-
-std::uint64_t bits(double v) {
-  std::uint64_t b;
-  std::memcpy(&b, &v, sizeof b);
-  return b;
 }
 
 // Runs the same extractions on a std::istringstream and on a scanner over a
@@ -83,7 +80,7 @@ void expectSameAsStream(const std::string& text, const std::vector<Kind>& kinds,
   }
 }
 
-const std::size_t kBlockSizes[] = {1, 2, 3, 7, 64, NumberScanner::kBlockSize};
+const std::size_t kBlockSizes[] = {1, 2, 3, 7, 64, WorkPlan{}.readBlock};
 
 const char* const kTricky[] = {"",
                                "   ",
@@ -198,7 +195,7 @@ TEST(NumberScanner, KeepsTheStreamRulesTheLoaderCountsOn) {
         Case{"x", 0, true, false}, Case{"-4294967295", 1, false, true}}) {
     SCOPED_TRACE(c.text);
     std::istringstream in(c.text);
-    NumberScanner scanner(in);
+    NumberScanner scanner(in, WorkPlan{}.readBlock);
     std::uint32_t v = 7;
     scanner >> v;
     EXPECT_EQ(v, c.value);
@@ -206,7 +203,7 @@ TEST(NumberScanner, KeepsTheStreamRulesTheLoaderCountsOn) {
     EXPECT_EQ(in.eof(), c.eof);
   }
   std::istringstream in("-2147483649 2147483648 1e-400 1e999 1e+ ");
-  NumberScanner scanner(in);
+  NumberScanner scanner(in, WorkPlan{}.readBlock);
   std::int32_t low = 0, high = 0;
   double tiny = 1, huge = 1, broken = 1;
   scanner >> low;

@@ -11,10 +11,11 @@
 
 #include "matrix/lower_matrix.h"
 #include "matrix/number_scanner.h"
+#include "support/bits.h"
 #include "support/fatal_stop_throw.h"
 #include "support/files.h"
-#include "support/pair_loop.h"
-#include "work/work_crew.h"
+#include "support/pair_outcome.h"
+#include "work/work_plan.h"
 
 namespace {
 
@@ -73,25 +74,27 @@ std::string pairText(std::mt19937& random, std::uint32_t pairs, bool odd) {
   return text;
 }
 
-struct Seam {
-  unsigned threads;
-  std::size_t batch;
-  std::size_t block;
-};
-const Seam kSeams[] = {{2, 1, 1},
-                       {2, 40, 16},
-                       {3, 64, 7},
-                       {4, 100, 64},
-                       {8, 333, 1},
-                       {5, 4096, 64},
-                       {8, 1 << 16, NumberScanner::kBlockSize}};
+// Threads, batch and block sizes that put the seams between batches and
+// blocks everywhere; the last are the program's own sizes.
+const WorkPlan kSeams[] = {pairPlan(2, 1, 1),
+                           pairPlan(2, 40, 16),
+                           pairPlan(3, 64, 7),
+                           pairPlan(4, 100, 64),
+                           pairPlan(8, 333, 1),
+                           pairPlan(5, 4096, 64),
+                           pairPlan(8, 1 << 16, WorkPlan{}.readBlock)};
 
+std::string seamName(const WorkPlan& seam) {
+  return "threads " + std::to_string(seam.threads) + ", batch " +
+         std::to_string(seam.readBatch) + ", block " + std::to_string(seam.readBlock);
+}
+
+// Read one number at a time, and on threads at every seam: the same.
 void expectSame(const std::string& text, std::uint32_t count) {
-  const Outcome expected = readText(text, count, 1, 0, NumberScanner::kBlockSize);
-  for (const Seam& seam : kSeams) {
-    SCOPED_TRACE("threads " + std::to_string(seam.threads) + ", batch " +
-                 std::to_string(seam.batch) + ", block " + std::to_string(seam.block));
-    EXPECT_EQ(expected, readText(text, count, seam.threads, seam.batch, seam.block));
+  const PairOutcome expected = readPairsFrom(text, count, WorkPlan{});
+  for (const WorkPlan& seam : kSeams) {
+    SCOPED_TRACE(seamName(seam));
+    EXPECT_EQ(expected, readPairsFrom(text, count, seam));
   }
 }
 
@@ -148,15 +151,16 @@ TEST(PairReader, AFailedReadComesWhenItsTextIsDue) {
       SCOPED_TRACE("limit " + std::to_string(limit) + ", pairs " + std::to_string(count));
       FailingBuffer expectedBuffer(text, limit);
       std::istream expectedStream(&expectedBuffer);
-      const Outcome expected = readPairs(expectedStream, count, 1, 0, 64);
+      const PairOutcome expected =
+          readPairsFrom(expectedStream, count, pairPlan(1, 1, 64));
       if (count == 300) {
         EXPECT_TRUE(expected.state & std::ios_base::badbit) << expected;
       }
-      for (const Seam& seam : kSeams) {
+      for (const WorkPlan& seam : kSeams) {
+        SCOPED_TRACE(seamName(seam));
         FailingBuffer buffer(text, limit);
         std::istream stream(&buffer);
-        EXPECT_EQ(expected,
-                  readPairs(stream, count, seam.threads, seam.batch, seam.block));
+        EXPECT_EQ(expected, readPairsFrom(stream, count, seam));
       }
     }
   }
@@ -167,26 +171,10 @@ TEST(PairReader, TakesBigPlainBatchesInParallel) {
   // every test above.
   std::mt19937 random(11);
   const std::string text = pairText(random, 5000, false);
-  const Outcome outcome = readText(text, 5000, 4, 4096, 64);
-  EXPECT_EQ(outcome, readText(text, 5000, 1, 0, 64));
-  EXPECT_GT(outcome.taken, 4000u);
+  const PairOutcome outcome = readPairsFrom(text, 5000, pairPlan(4, 4096, 64));
+  EXPECT_EQ(outcome, readPairsFrom(text, 5000, WorkPlan{}));
+  EXPECT_GT(outcome.batched, 4000u);
 }
-
-// The whole loader with the pair reader's seams made small.
-class SmallSeams {
- public:
-  explicit SmallSeams(const Seam& seam) : saved_(workPlan()) {
-    workPlan().threads = seam.threads;
-    workPlan().readBatch = seam.batch;
-    workPlan().readBlock = seam.block;
-    workPlan().minPairs = 1;
-    workPlan().minZeroBytes = 1;
-  }
-  ~SmallSeams() { workPlan() = saved_; }
-
- private:
-  WorkPlan saved_;
-};
 
 struct Loaded {
   std::string failure;
@@ -194,12 +182,13 @@ struct Loaded {
   std::vector<std::int32_t> columns;
 };
 
-Loaded load(const std::string& text) {
+// The whole loader by `plan`.
+Loaded load(const std::string& text, const WorkPlan& plan) {
   ScratchDir dir;
   writeText("filematr.dat", text);
   Loaded loaded;
   try {
-    LowerMatrix m;
+    LowerMatrix m(plan);
     for (std::uint32_t k = 0; k <= m.nnz; ++k) {
       loaded.values.push_back(bits(m.offVal[k]));
       loaded.columns.push_back(m.offCol[k]);
@@ -229,10 +218,10 @@ TEST(PairReader, LoadsTheSameMatrixWhateverTheSeams) {
     if (round % 3 == 2) body.resize(random() % body.size());
     text += body;
     SCOPED_TRACE("round " + std::to_string(round));
-    const Loaded expected = load(text);
-    for (const Seam& seam : kSeams) {
-      SmallSeams small(seam);
-      const Loaded actual = load(text);
+    const Loaded expected = load(text, WorkPlan{});
+    for (const WorkPlan& seam : kSeams) {
+      SCOPED_TRACE(seamName(seam));
+      const Loaded actual = load(text, seam);
       EXPECT_EQ(expected.failure, actual.failure);
       EXPECT_EQ(expected.values, actual.values);
       EXPECT_EQ(expected.columns, actual.columns);

@@ -9,33 +9,10 @@
 #include "matrix/lower_matrix.h"
 #include "support/capture_console.h"
 #include "support/files.h"
-#include "work/work_crew.h"
+#include "support/tabulate.h"
+#include "work/work_plan.h"
 
 namespace {
-
-struct Tabulated {
-  std::string table, console;
-};
-
-Tabulated tabulate(const std::string& matrixFile, unsigned threads, std::size_t batch) {
-  const WorkPlan saved = workPlan();
-  workPlan().threads = threads;
-  workPlan().tableBatch = batch;
-  workPlan().minTableBytes = 0;
-  ScratchDir dir;
-  writeText("filematr.dat", matrixFile);
-  Tabulated result;
-  {
-    CaptureConsole console;
-    {
-      LowerMatrix ob;
-      ob.writeTable();
-    }
-    result = {readText("output.txt"), console.text()};
-  }
-  workPlan() = saved;
-  return result;
-}
 
 // A matrix with stored zeros on and off the diagonal, -0.0, columns out of
 // order, repeated, 0 or not below the row, empty rows, and rows long and short
@@ -65,12 +42,17 @@ TEST(ParallelTable, WritesTheSameTableAndReportsWhateverTheShares) {
   for (int round = 0; round < 30; ++round) {
     const std::string file = matrixFile(random);
     SCOPED_TRACE("round " + std::to_string(round) + ":\n" + file);
-    const Tabulated expected = tabulate(file, 1, 0);
+    const Tabulated expected = tabulate(file);
     for (unsigned threads : {2u, 3u, 8u}) {
-      for (std::size_t batch : {1, 35, 300, 5000}) {
+      for (std::size_t share : {1, 35, 300, 5000}) {
         SCOPED_TRACE("threads " + std::to_string(threads) + ", share bytes " +
-                     std::to_string(batch));
-        const Tabulated actual = tabulate(file, threads, batch);
+                     std::to_string(share));
+        WorkPlan plan;
+        plan.threads = threads;
+        plan.tableShare = share;
+        plan.tableFlush = share;
+        plan.minTableBytes = 0;
+        const Tabulated actual = tabulate(file, plan);
         EXPECT_EQ(expected.table, actual.table);
         EXPECT_EQ(expected.console, actual.console);
       }

@@ -10,13 +10,11 @@
 
 #include "matrix/lower_matrix.h"
 #include "support/files.h"
+#include "support/paths.h"
 #include "support/png_decode.h"
 #include "work/work_crew.h"
 
 namespace {
-
-const fs::path kSource = TRITABLE_SOURCE_DIR;
-const fs::path kData = TRITABLE_TEST_DATA;
 
 // What a cell shows, first to last in priority, and its colour.
 enum Colour : std::uint8_t { kRed, kBlack, kGrey, kWhite, kLightGrey };
@@ -105,20 +103,19 @@ struct Spot {
 // The picture of a matrix file, made in-process with the given threads.
 DecodedPng picture(const std::string& file, unsigned threads, Expected* expected,
                    std::uint32_t* order) {
-  const WorkPlan saved = workPlan();
-  workPlan().threads = threads;
-  workPlan().minPictureEntries = 0;
+  WorkPlan plan;
+  plan.threads = threads;
+  plan.minPictureEntries = 0;
   ScratchDir dir;
   writeText("filematr.dat", file);
   {
-    LowerMatrix ob;
+    LowerMatrix ob(plan);
     ob.writePicture();
     EXPECT_FALSE(ob.pictureFile.fail());
     EXPECT_FALSE(ob.pictureFile.is_open());
     *expected = expectedImage(ob);
     *order = ob.n;
   }
-  workPlan() = saved;
   return decodePng(readBytes("output.png"));
 }
 
@@ -212,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
                     text("3\n4.0 5.0 6.0\n0 0 1 2\n-1.0 1\n-2.0 2\n"),
                     {{3, 1, kWhite}, {1, 3, kLightGrey}}},
         PictureCase{"ZerosOnAndOffTheDiagonal",
-                    fixture(kData / "tables/stored_zeros.dat"),
+                    fixture(dataDir() / "tables/stored_zeros.dat"),
                     {{2, 1, kRed}, {3, 2, kRed}, {2, 2, kRed}, {4, 3, kBlack}}},
         PictureCase{"Order1024", [] { return randomMatrix(1024, 0.01, true, 1); }, {}},
         PictureCase{"Order1025", [] { return randomMatrix(1025, 0.005, true, 2); }, {}},
@@ -240,8 +237,8 @@ TEST(PictureOfTheExample, IsTheOneInTheDocs) {
   Expected expected;
   std::uint32_t n = 0;
   const DecodedPng made =
-      picture(readText(kSource / "examples/filematr.dat"), 1, &expected, &n);
-  const DecodedPng docs = decodePng(readBytes(kSource / "docs/example.png"));
+      picture(readText(sourceDir() / "examples/filematr.dat"), 1, &expected, &n);
+  const DecodedPng docs = decodePng(readBytes(sourceDir() / "docs/example.png"));
   expectImage(docs, expected);
   expectImage(made, expected);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "support/files.h"
+#include "support/paths.h"
 #include "support/png_decode.h"
 #include "support/run_program.h"
 #include "support/session_posix.h"
@@ -12,9 +13,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-const fs::path kData = TRITABLE_TEST_DATA;
-const fs::path kProgram = TRITABLE_EXE;
 
 const char kOpenError[] = "filematr.dat: open file error\n";
 const char kPrompt[] = "Press Enter to continue . . . ";
@@ -38,25 +36,25 @@ class CompleteRun : public testing::Test {
   RunResult runOnTerminal(const std::vector<std::string>& args = {}) {
     RunOptions o = options();
     o.args = args;
-    return Session(kProgram, o, Stream::File, Stream::Terminal).finish();
+    return Session(programPath(), o, Stream::File, Stream::Terminal).finish();
   }
 
   TempDir dir, bin;
 };
 
 TEST_F(CompleteRun, CleanDataOnATerminalGivesTheTableAndOneConsoleLine) {
-  fs::copy_file(kData / "tables" / "example.dat", dir.path() / "filematr.dat");
-  Session session(kProgram, options(), Stream::File, Stream::Terminal);
+  fs::copy_file(dataDir() / "tables" / "example.dat", dir.path() / "filematr.dat");
+  Session session(programPath(), options(), Stream::File, Stream::Terminal);
   const RunResult r = session.finish();
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.console, "results are output.txt\n");
   EXPECT_EQ(r.errors, "");
   EXPECT_EQ(readText(dir.path() / "output.txt"),
-            platformExponents(readText(kData / "tables" / "example.table")));
+            platformExponents(readText(dataDir() / "tables" / "example.table")));
 }
 
 TEST_F(CompleteRun, FatalStopOnATerminalWaitsForEnter) {
-  Session session(kProgram, options(), Stream::Terminal, Stream::Terminal);
+  Session session(programPath(), options(), Stream::Terminal, Stream::Terminal);
   ASSERT_TRUE(session.waitFor(kPrompt));
   EXPECT_FALSE(session.endsWithin(500ms)) << "the hold did not wait";
   session.type("\n");
@@ -80,7 +78,7 @@ TEST_F(CompleteRun, FatalStopHoldsNothingWhenEitherSideIsNoTerminal) {
         Case{"input from a file onto a terminal", Stream::File, Stream::Terminal},
         Case{"input from a pipe onto a terminal", Stream::Pipe, Stream::Terminal}}) {
     SCOPED_TRACE(c.what);
-    Session session(kProgram, options("\n"), c.input, c.output);
+    Session session(programPath(), options("\n"), c.input, c.output);
     EXPECT_TRUE(session.endsWithin(10s)) << "the hold waited";
     const RunResult r = session.finish();
     EXPECT_EQ(r.status, 1);
@@ -89,7 +87,7 @@ TEST_F(CompleteRun, FatalStopHoldsNothingWhenEitherSideIsNoTerminal) {
 }
 
 TEST_F(CompleteRun, PictureAddsItsFileAndOneLineAndChangesNothingElse) {
-  fs::copy_file(kData / "tables" / "stored_zeros.dat", dir.path() / "filematr.dat");
+  fs::copy_file(dataDir() / "tables" / "stored_zeros.dat", dir.path() / "filematr.dat");
   const RunResult plain = runOnTerminal();
   const std::string table = readBytes(dir.path() / "output.txt");
   EXPECT_FALSE(fs::exists(dir.path() / "output.png"));
@@ -98,7 +96,7 @@ TEST_F(CompleteRun, PictureAddsItsFileAndOneLineAndChangesNothingElse) {
   EXPECT_EQ(r.status, plain.status);
   // Its line follows the zero reports, which come while the table is written,
   // and comes before anything of the viewer's.
-  const std::string reports = readText(kData / "tables" / "stored_zeros.console");
+  const std::string reports = readText(dataDir() / "tables" / "stored_zeros.console");
   ASSERT_EQ(plain.console.rfind(reports, 0), 0u) << plain.console;
   EXPECT_EQ(r.console,
             reports + "picture is output.png\n" + plain.console.substr(reports.size()));
@@ -110,14 +108,14 @@ TEST_F(CompleteRun, PictureAddsItsFileAndOneLineAndChangesNothingElse) {
 }
 
 TEST_F(CompleteRun, WithoutThePictureOptionOutputPngIsLeftAlone) {
-  fs::copy_file(kData / "tables" / "example.dat", dir.path() / "filematr.dat");
+  fs::copy_file(dataDir() / "tables" / "example.dat", dir.path() / "filematr.dat");
   const fs::path picture = dir.path() / "output.png";
   for (const char* arg : {"", "--pictures", "-picture", "picture"}) {
     SCOPED_TRACE(std::string("argument: ") + arg);
     fs::remove(picture);
     std::vector<std::string> args;
     if (*arg) args.push_back(arg);
-    RunResult r = runProgram(kProgram, {dir.path(), bin.path().string(), "", args});
+    RunResult r = runProgram(programPath(), {dir.path(), bin.path().string(), "", args});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.console.find("picture"), std::string::npos) << r.console;
     EXPECT_FALSE(fs::exists(picture));
@@ -125,7 +123,7 @@ TEST_F(CompleteRun, WithoutThePictureOptionOutputPngIsLeftAlone) {
     writeText(picture, "an earlier picture");
     const auto stamp = fs::last_write_time(picture) - std::chrono::hours(1);
     fs::last_write_time(picture, stamp);
-    r = runProgram(kProgram, {dir.path(), bin.path().string(), "", args});
+    r = runProgram(programPath(), {dir.path(), bin.path().string(), "", args});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(readBytes(picture), "an earlier picture");
     EXPECT_EQ(fs::last_write_time(picture), stamp);

@@ -5,12 +5,10 @@
 #include <vector>
 
 #include "support/files.h"
+#include "support/paths.h"
 #include "support/run_program.h"
 
 namespace {
-
-const fs::path kData = TRITABLE_TEST_DATA;
-const fs::path kProgram = TRITABLE_EXE;
 
 const char kReadError[] = "filematr.dat: read data error\n";
 
@@ -28,7 +26,7 @@ class Run : public testing::Test {
     options.dir = dir.path();
     options.input = input;
     options.args = args;
-    return runProgram(kProgram, options);
+    return runProgram(programPath(), options);
   }
   void matrix(const std::string& text) { writeText(dir.path() / "filematr.dat", text); }
 
@@ -61,7 +59,7 @@ TEST_F(Run, FatalStopEndsOnceInputHoldsALineOrEnds) {
 }
 
 TEST_F(Run, HelpAndVersionOpenCreateOrChangeNoFile) {
-  fs::copy_file(kData / "tables" / "example.dat", dir.path() / "filematr.dat");
+  fs::copy_file(dataDir() / "tables" / "example.dat", dir.path() / "filematr.dat");
   writeText(dir.path() / "output.txt", "an earlier table\n");
   const auto stamp = fs::last_write_time(dir.path() / "output.txt");
   struct Case {
@@ -91,7 +89,7 @@ TEST_F(Run, HelpAndVersionOpenCreateOrChangeNoFile) {
 }
 
 TEST_F(Run, TableThatIsTheMatrixFileUnderAnotherNameIsRefusedBeforeEitherChanges) {
-  const std::string original = readText(kData / "tables" / "example.dat");
+  const std::string original = readText(dataDir() / "tables" / "example.dat");
   matrix(original);
   fs::create_hard_link(dir.path() / "filematr.dat", dir.path() / "output.txt");
   const RunResult r = run();
@@ -164,23 +162,23 @@ TEST_F(Run, FatalStopWritesNoPictureAndLeavesAnEarlierOneAsItWas) {
 
 TEST_F(Run, PictureThatCannotBeWrittenEndsTheRunBeforeTheViewer) {
   // Here "output.png" is a directory; a full disk is a fault test.
-  fs::copy_file(kData / "tables" / "stored_zeros.dat", dir.path() / "filematr.dat");
+  fs::copy_file(dataDir() / "tables" / "stored_zeros.dat", dir.path() / "filematr.dat");
   fs::create_directory(dir.path() / "output.png");
   const RunResult r = run("", {"--picture"});
   EXPECT_EQ(r.status, 1);
-  const std::string reports = readText(kData / "tables" / "stored_zeros.console");
+  const std::string reports = readText(dataDir() / "tables" / "stored_zeros.console");
   EXPECT_EQ(r.console.rfind(reports + "output.png: write error\n", 0), 0u) << r.console;
   EXPECT_EQ(r.console.find("results are"), std::string::npos);
   EXPECT_EQ(r.console.find("process notepad not created"), std::string::npos);
   EXPECT_EQ(r.errors, "");
   EXPECT_EQ(readText(dir.path() / "output.txt"),
-            platformExponents(readText(kData / "tables" / "stored_zeros.table")));
+            platformExponents(readText(dataDir() / "tables" / "stored_zeros.table")));
 }
 
 TEST_F(Run, PictureThatIsTheMatrixFileOrTheTableUnderAnotherNameIsRefused) {
-  const std::string original = readText(kData / "tables" / "example.dat");
+  const std::string original = readText(dataDir() / "tables" / "example.dat");
   const std::string table =
-      platformExponents(readText(kData / "tables" / "example.table"));
+      platformExponents(readText(dataDir() / "tables" / "example.table"));
   for (const char* target : {"filematr.dat", "output.txt"}) {
     SCOPED_TRACE(target);
     fs::remove(dir.path() / "output.png");

@@ -7,40 +7,34 @@
 #include "matrix/lower_matrix.h"
 #include "support/capture_console.h"
 #include "support/files.h"
+#include "support/paths.h"
+#include "support/tabulate.h"
+#include "work/work_plan.h"
 
 namespace {
-
-const fs::path kData = TRITABLE_TEST_DATA;
-
-struct Tabulated {
-  std::string table, console;
-};
-
-Tabulated tabulate(const std::string& matrixFile) {
-  ScratchDir dir;
-  writeText("filematr.dat", matrixFile);
-  CaptureConsole console;
-  {
-    LowerMatrix ob;
-    ob.writeTable();
-  }
-  return {readText("output.txt"), console.text()};
-}
 
 // Each NAME.dat in the folder comes with the NAME.table and NAME.console it
 // must give.
 class TableFixture : public testing::TestWithParam<std::string> {};
 
 TEST_P(TableFixture, GivesItsTableAndZeroReports) {
-  const fs::path base = kData / "tables" / GetParam();
-  const Tabulated got = tabulate(readText(base.string() + ".dat"));
-  EXPECT_EQ(got.table, platformExponents(readText(base.string() + ".table")));
-  EXPECT_EQ(got.console, readText(base.string() + ".console"));
+  const fs::path base = dataDir() / "tables" / GetParam();
+  // Handed to the file a byte, a few bytes, a few cells and the usual amount
+  // at a time.
+  for (const std::size_t flush :
+       {std::size_t{1}, std::size_t{7}, std::size_t{35}, WorkPlan{}.tableFlush}) {
+    SCOPED_TRACE("flush size " + std::to_string(flush));
+    WorkPlan plan;
+    plan.tableFlush = flush;
+    const Tabulated got = tabulate(readText(base.string() + ".dat"), plan);
+    EXPECT_EQ(got.table, platformExponents(readText(base.string() + ".table")));
+    EXPECT_EQ(got.console, readText(base.string() + ".console"));
+  }
 }
 
 std::vector<std::string> tableFixtures() {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(kData / "tables"))
+  for (const auto& entry : fs::directory_iterator(dataDir() / "tables"))
     if (entry.path().extension() == ".dat") names.push_back(entry.path().stem().string());
   std::sort(names.begin(), names.end());
   return names;

@@ -6,13 +6,11 @@
 #include <vector>
 
 #include "support/files.h"
+#include "support/paths.h"
 #include "support/run_program.h"
 
 namespace {
 
-const fs::path kData = TRITABLE_TEST_DATA;
-const fs::path kExamples = TRITABLE_EXAMPLES;
-const fs::path kProgram = TRITABLE_EXE;
 // The same program built on the C runtime's own text mode.
 const fs::path kReference = TRITABLE_TEXT_MODE_REFERENCE;
 
@@ -49,7 +47,7 @@ class TextMode : public testing::Test {
   }
   void expectSame(const std::string& matrix) {
     const Outcome expected = run(kReference, matrix);
-    const Outcome actual = run(kProgram, matrix);
+    const Outcome actual = run(programPath(), matrix);
     EXPECT_EQ(expected.status, actual.status);
     EXPECT_EQ(expected.console, actual.console);
     EXPECT_EQ(expected.errors, actual.errors);
@@ -116,13 +114,13 @@ std::vector<Case> cases() {
   std::vector<Case> all;
   for (const char* folder : {"tables", "read_data_error", "mem_alloc_err"}) {
     std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(kData / folder))
+    for (const auto& entry : fs::directory_iterator(dataDir() / folder))
       if (entry.path().extension() == ".dat") files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     for (const fs::path& file : files)
       all.push_back({std::string(folder) + "_" + file.stem().string(), readBytes(file)});
   }
-  all.push_back({"example", readBytes(kExamples / "filematr.dat")});
+  all.push_back({"example", readBytes((sourceDir() / "examples") / "filematr.dat")});
 
   const std::string z = "\x1a";
   const std::vector<Case> generated = {

@@ -4,14 +4,12 @@
 #include <vector>
 
 #include "support/files.h"
+#include "support/paths.h"
 #include "support/png_decode.h"
 #include "support/run_program.h"
 #include "support/session_posix.h"
 
 namespace {
-
-const fs::path kData = TRITABLE_TEST_DATA;
-const fs::path kProgram = TRITABLE_EXE;
 
 const char kNotShown[] = "process notepad not created\n";
 const char kDone[] = "results are output.txt\n";
@@ -41,13 +39,13 @@ class Viewer : public testing::Test {
   RunResult run(const std::string& matrixFixture, Stream output = Stream::Terminal,
                 const std::vector<std::string>& args = {}) {
     if (!matrixFixture.empty())
-      fs::copy_file(kData / "tables" / (matrixFixture + ".dat"),
+      fs::copy_file(dataDir() / "tables" / (matrixFixture + ".dat"),
                     dir.path() / "filematr.dat");
     RunOptions options;
     options.dir = dir.path();
     options.path = bin.path().string();
     options.args = args;
-    return Session(kProgram, options, Stream::File, output).finish();
+    return Session(programPath(), options, Stream::File, output).finish();
   }
   bool started() const { return fs::exists(seen.path() / "args"); }
 
@@ -62,7 +60,7 @@ TEST_F(Viewer, GetsTheRelativeTableNameInTheRunDirectoryAndSeesItComplete) {
   EXPECT_EQ(readText(seen.path() / "args"), "2\n-S\noutput.txt\n");
   EXPECT_EQ(readText(seen.path() / "cwd"), fs::canonical(dir.path()).string() + "\n");
   EXPECT_EQ(readText(seen.path() / "table"),
-            platformExponents(readText(kData / "tables" / "example.table")));
+            platformExponents(readText(dataDir() / "tables" / "example.table")));
 }
 
 TEST_F(Viewer, ConsoleKeepsItsOrderAroundTheViewer) {
@@ -70,7 +68,7 @@ TEST_F(Viewer, ConsoleKeepsItsOrderAroundTheViewer) {
   installRecorder();
   const RunResult r = run("stored_zeros");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.console, readText(kData / "tables" / "stored_zeros.console") +
+  EXPECT_EQ(r.console, readText(dataDir() / "tables" / "stored_zeros.console") +
                            "viewer closed\n" + kDone);
 }
 
@@ -81,8 +79,8 @@ TEST_F(Viewer, IsNotStartedWhenTheConsoleIsAFileOrAPipe) {
     fs::remove(dir.path() / "filematr.dat");
     const RunResult r = run("stored_zeros", output);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.console,
-              readText(kData / "tables" / "stored_zeros.console") + kNotShown + kDone);
+    EXPECT_EQ(r.console, readText(dataDir() / "tables" / "stored_zeros.console") +
+                             kNotShown + kDone);
     EXPECT_FALSE(started());
   }
 }
@@ -91,7 +89,7 @@ TEST_F(Viewer, StartsAfterThePictureIsCompleteAndItsLineIsWritten) {
   installRecorder();
   const RunResult r = run("stored_zeros", Stream::Terminal, {"--picture"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.console, readText(kData / "tables" / "stored_zeros.console") +
+  EXPECT_EQ(r.console, readText(dataDir() / "tables" / "stored_zeros.console") +
                            "picture is output.png\nviewer closed\n" + kDone);
   EXPECT_EQ(readBytes(seen.path() / "picture"), readBytes(dir.path() / "output.png"));
   EXPECT_EQ(decodePng(readBytes(seen.path() / "picture")).error, "");
@@ -107,7 +105,7 @@ TEST_F(Viewer, ThatIsNotStartedIsReportedAfterThePictureLine) {
     const RunResult r =
         run("stored_zeros", installed ? Stream::File : Stream::Terminal, {"--picture"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.console, readText(kData / "tables" / "stored_zeros.console") +
+    EXPECT_EQ(r.console, readText(dataDir() / "tables" / "stored_zeros.console") +
                              "picture is output.png\n" + kNotShown + kDone);
     EXPECT_FALSE(started());
   }
@@ -129,7 +127,7 @@ TEST_F(Viewer, ThatCannotBeStartedIsReportedAndTheRunGoesOn) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.console, std::string(kNotShown) + kDone);
     EXPECT_EQ(readText(dir.path() / "output.txt"),
-              platformExponents(readText(kData / "tables" / "example.table")));
+              platformExponents(readText(dataDir() / "tables" / "example.table")));
   }
 }
 

@@ -1,6 +1,7 @@
 #include "app/run.h"
 
 #include <iostream>
+#include <new>
 
 #include "matrix/fatal_stop.h"
 #include "matrix/lower_matrix.h"
@@ -21,12 +22,27 @@ const char kUsage[] =
     "\n"
     "The manual: man tritable, or README.md beside the program.\n";
 
-// A file of the run's results that is not complete on disk ends the run as a
-// failure, before anything is shown.
-int stopOnWriteError(const char* message) {
+// A result that is not complete on disk, or that memory ran out for, ends the
+// run as a failure before anything is shown.
+int stopWith(const char* message) {
   std::cout << message << std::flush;
   holdConsole();
   return 1;
+}
+
+// The table and, when asked for, the picture; 0 when both are on disk.
+int writeResults(LowerMatrix& ob, const Options& options) {
+  ob.writeTable();
+  // A failed write sets badbit, a failed close (the last buffer not flushed)
+  // failbit: either way the table on disk is incomplete, so it is not shown
+  // and the run does not report success.
+  if (ob.outFile.fail()) return stopWith("output.txt: write error\n");
+  if (options.picture) {
+    ob.writePicture();
+    if (ob.pictureFile.fail()) return stopWith("output.png: write error\n");
+    std::cout << "picture is output.png\n";
+  }
+  return 0;
 }
 
 }  // namespace
@@ -41,17 +57,16 @@ int runTritable(const Options& options) {
     return 0;
   }
 
-  LowerMatrix ob;
-  ob.writeTable();
-  // A failed write sets badbit, a failed close (the last buffer not flushed)
-  // failbit: either way the table on disk is incomplete, so it is not shown
-  // and the run does not report success.
-  if (ob.outFile.fail()) return stopOnWriteError("output.txt: write error\n");
-  if (options.picture) {
-    ob.writePicture();
-    if (ob.pictureFile.fail()) return stopOnWriteError("output.png: write error\n");
-    std::cout << "picture is output.png\n";
+  // One plan for the run: how the load and the writing share out their work.
+  const WorkPlan plan = WorkPlan::forThisMachine();
+  LowerMatrix ob(plan);
+  int status = 0;
+  try {
+    status = writeResults(ob, options);
+  } catch (const std::bad_alloc& xx) {
+    status = stopWith("mem_alloc_err\n");
   }
+  if (status != 0) return status;
   ob.showTable();
   std::cout << "results are output.txt\n";
   return 0;

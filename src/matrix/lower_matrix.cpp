@@ -8,8 +8,10 @@
 #include <new>
 
 #include "matrix/fatal_stop.h"
+#include "matrix/pair_reader.h"
 #include "matrix/same_file.h"
 #include "matrix/text_mode.h"
+#include "work/work_crew.h"
 
 namespace {
 
@@ -69,7 +71,7 @@ void releaseArray(T*& array) {
 
 }  // namespace
 
-LowerMatrix::LowerMatrix() {
+LowerMatrix::LowerMatrix(const WorkPlan& plan) : plan_(plan) {
   // A fatal stop that hands control back (tests, fuzzing) must not leak.
   try {
     std::snprintf(fileName, sizeof fileName, "%s", "filematr.dat");
@@ -102,6 +104,11 @@ LowerMatrix::LowerMatrix() {
     }
 
     if (!readEntries()) fatalStop(kReadDataError);
+  } catch (const std::bad_alloc& xx) {
+    // Memory that runs out beside the arrays (a file's buffer, a block of
+    // its text) stops the load as theirs does.
+    release();
+    fatalStop(kMemAllocError);
   } catch (...) {
     release();
     throw;
@@ -141,37 +148,20 @@ bool LowerMatrix::readEntries() {
   } catch (const std::bad_alloc& xx) {
     fatalStop(kMemAllocError);
   }
-  const WorkPlan& plan = workPlan();
   zeroInParallel(reinterpret_cast<char*>(offVal), (std::size_t{nnz} + 1) * sizeof *offVal,
-                 plan);
+                 plan_);
   zeroInParallel(reinterpret_cast<char*>(offCol), (std::size_t{nnz} + 1) * sizeof *offCol,
-                 plan);
+                 plan_);
 
   // Pairs may end early only by running out of input; those not held keep 0.0
   // and column 0. A number that is there but does not convert is an error,
   // also when it ends the file.
-  // Many pairs are shared among threads while the file holds plain numbers;
-  // the extractions below take whatever is left.
-  std::uint32_t k = 0;
-  if (nnz >= plan.minPairs)
-    k = numbers.readPairs(offVal, offCol, nnz, plan.threads, plan.readBatch);
-  for (; k < nnz && moreInput(); ++k) {
-    numbers >> offVal[k];
-    if (moreInput()) numbers >> offCol[k];
-  }
+  readPairs(numbers, offVal, offCol, nnz, plan_);
   if (inFile.fail()) return false;
   if (!columnsFit()) return false;
 
   inFile.clear();
   return true;
-}
-
-// True when another number follows; end-of-file after whitespace is not a
-// failure, and a stream already at its end is not touched again.
-bool LowerMatrix::moreInput() {
-  if (!inFile.good()) return false;
-  numbers.skipSpace();
-  return inFile.good();
 }
 
 // n diagonal values and n+1 row starts take at least one character each,

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "matrix/number_scanner.h"
-#include "work/work_crew.h"
+#include "work/work_plan.h"
 
 // The one matrix of a run, loaded from "filematr.dat": a square matrix of order
 // n given by its diagonal and the stored entries of its strictly lower triangle
@@ -17,8 +17,9 @@
 class LowerMatrix {
  public:
   // Opens "filematr.dat" and "output.txt" and loads the whole matrix; any
-  // failure ends the process with a fatal stop.
-  LowerMatrix();
+  // failure ends the process with a fatal stop. The plan shares the load and
+  // the writing among threads.
+  explicit LowerMatrix(const WorkPlan& plan = WorkPlan::forThisMachine());
   ~LowerMatrix();
   LowerMatrix(const LowerMatrix&) = delete;
   LowerMatrix& operator=(const LowerMatrix&) = delete;
@@ -48,11 +49,11 @@ class LowerMatrix {
 
  private:
   bool readEntries();
-  bool moreInput();
   bool roomForOrder() const;
   bool rowStartsFit() const;
   bool columnsFit() const;
   void release();
 
-  NumberScanner numbers{inFile, workPlan().readBlock};  // reads inFile's numbers
+  const WorkPlan plan_;
+  NumberScanner numbers{inFile, plan_.readBlock};  // reads inFile's numbers
 };

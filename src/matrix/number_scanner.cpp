@@ -1,17 +1,15 @@
 #include "matrix/number_scanner.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <limits>
-#include <new>
 #include <system_error>
 
+#include "matrix/characters.h"
 #include "matrix/text_mode.h"
 
 namespace {
-
-bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // For a complete number whose conversion is out of range: whether it lies above
 // one in magnitude (an overflow) rather than below (an underflow).
@@ -48,7 +46,7 @@ NumberScanner::NumberScanner(std::istream& in, std::size_t blockSize)
     : in_(in), blockSize_(blockSize == 0 ? 1 : blockSize) {}
 
 bool NumberScanner::fill() {
-  if (pendingSize_ == 0 && drained_) {
+  if (drained_) {
     if (readFailed_) {
       // The stream itself would catch a failed read the same way.
       readFailed_ = false;
@@ -56,10 +54,9 @@ bool NumberScanner::fill() {
     }
     return false;
   }
-  if (base_ == nullptr) {
-    block_.reset(new (std::nothrow) char[blockSize_]);
-    base_ = block_ ? block_.get() : fallbackBlock_;
-    if (!block_) blockSize_ = sizeof fallbackBlock_;
+  if (!block_) {
+    block_.reset(new char[blockSize_]);
+    capacity_ = blockSize_;
   }
   if (collecting_) {
     carried_.append(tokenStart_, end_);
@@ -67,23 +64,40 @@ bool NumberScanner::fill() {
     if (leadingZeros_ && carried_.size() > 2) carried_.resize(carried_[0] == '0' ? 1 : 2);
     straddles_ = true;
   }
-  if (pendingSize_ > 0) {
-    // The text read ahead follows; its buffer becomes the block.
-    block_.swap(spare_);
-    spare_.reset();
-    base_ = block_.get();
-    next_ = tokenStart_ = base_;
-    end_ = pending_ + pendingSize_;
-    pending_ = nullptr;
-    pendingSize_ = 0;
-    return true;
-  }
   std::size_t got = 0;
-  const bool more = read(base_, blockSize_, got);
-  next_ = end_ = tokenStart_ = base_;
+  const bool more = read(block_.get(), blockSize_, got);
+  next_ = end_ = tokenStart_ = block_.get();
   if (!more) return fill();
-  end_ = base_ + got;
+  end_ = next_ + got;
   return true;
+}
+
+std::size_t NumberScanner::take(char* to, std::size_t size) {
+  const std::size_t held = std::min(size, static_cast<std::size_t>(end_ - next_));
+  if (held > 0) std::memcpy(to, next_, held);
+  next_ += held;
+  std::size_t got = 0;
+  if (held < size && next_ == end_ && !drained_) read(to + held, size - held, got);
+  return held + got;
+}
+
+void NumberScanner::putBack(std::initializer_list<std::string_view> pieces) {
+  std::size_t size = static_cast<std::size_t>(end_ - next_);
+  for (const std::string_view piece : pieces) size += piece.size();
+  const std::size_t capacity = std::max(blockSize_, size);
+  std::unique_ptr<char[]> block(new char[capacity]);
+  char* at = block.get();
+  const auto append = [&at](const char* text, std::size_t length) {
+    if (length > 0) std::memcpy(at, text, length);
+    at += length;
+  };
+  for (const std::string_view piece : pieces) append(piece.data(), piece.size());
+  // Whatever the block still held comes after.
+  append(next_, static_cast<std::size_t>(end_ - next_));
+  block_ = std::move(block);
+  capacity_ = capacity;
+  next_ = tokenStart_ = block_.get();
+  end_ = next_ + size;
 }
 
 bool NumberScanner::read(char* to, std::size_t size, std::size_t& got) {
@@ -154,6 +168,12 @@ bool NumberScanner::startNumber() {
     return false;
   }
   return true;
+}
+
+bool NumberScanner::numberFollows() {
+  if (!in_.good()) return false;
+  skipSpace();
+  return in_.good();
 }
 
 void NumberScanner::skipSpace() {

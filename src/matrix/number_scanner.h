@@ -2,9 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <istream>
 #include <memory>
 #include <string>
+#include <string_view>
 
 // The matrix file's numbers, extracted exactly as `in >> value` extracts them
 // in the classic locale, with libstdc++'s rules on every build: the same
@@ -13,14 +15,13 @@
 // buffer in large blocks instead of a character at a time; a number may
 // straddle two blocks. `in` may be open in binary mode: the text ends where
 // this platform's text mode would end it (textLength), for the extractions
-// and readPairs alike.
+// and the pair reader alike.
 //
 // Nothing else may read from `in` while a scanner reads from it.
 class NumberScanner {
  public:
-  static constexpr std::size_t kBlockSize = 256 * 1024;
-
-  explicit NumberScanner(std::istream& in, std::size_t blockSize = kBlockSize);
+  // Reads `blockSize` bytes of `in` at a time.
+  NumberScanner(std::istream& in, std::size_t blockSize);
   NumberScanner(const NumberScanner&) = delete;
   NumberScanner& operator=(const NumberScanner&) = delete;
 
@@ -29,6 +30,9 @@ class NumberScanner {
   NumberScanner& operator>>(double& value);
   // As `in >> std::ws`.
   void skipSpace();
+  // Whether another number follows: skips whitespace, and the end of the
+  // input after it is no failure; a stream that is not good is not touched.
+  bool numberFollows();
   // Skips a UTF-8 byte order mark (EF BB BF), which editors may put at the
   // start of a text file; anything else stays to be read. Only before the
   // first extraction.
@@ -36,18 +40,24 @@ class NumberScanner {
   // The bytes of the input taken so far: those read from `in` that no
   // extraction has yet to look at are not counted.
   std::uint64_t consumed() const {
-    return taken_ - static_cast<std::uint64_t>(end_ - next_) - pendingSize_;
+    return taken_ - static_cast<std::uint64_t>(end_ - next_);
   }
 
-  // Reads up to `count` pairs, each as `*this >> values[k] >> columns[k]`, on
-  // `threads` threads, `batch` bytes of the file at a time, for as long as
-  // every number is plain: one that the stream reads in whole, up to the
-  // whitespace after it, without failing. Returns how many pairs it read. The
-  // stream's state is as before and reading goes on after those pairs exactly
-  // as if they had been extracted one by one: a batch that holds anything else
-  // is left unread, its pairs still zero, for the extractions to take.
-  std::uint32_t readPairs(double* values, std::int32_t* columns, std::uint32_t count,
-                          unsigned threads, std::size_t batch);
+  bool good() const { return in_.good(); }
+
+  // The hand-over to the pair reader, which converts text on other threads.
+  // take() moves up to `size` bytes of the text not yet read to `to`, first
+  // what the block holds, then more of the input; 0 at its end. putBack()
+  // returns the part of it that was not used, in the order given: the
+  // extractions read it next. Only between extractions.
+  std::size_t take(char* to, std::size_t size);
+  void putBack(std::initializer_list<std::string_view> pieces);
+
+  // A plain number at `first`: one that the stream reads in whole, up to the
+  // whitespace after it (before `last`), without failing. Its end, or null
+  // when the stream would read it otherwise.
+  static const char* plainDouble(const char* first, const char* last, double& value);
+  static const char* plainInt32(const char* first, const char* last, std::int32_t& value);
 
  private:
   struct Integer {
@@ -57,13 +67,8 @@ class NumberScanner {
     std::uint64_t magnitude = 0;
   };
 
-  // The conversions shared by the extractions and readPairs.
   static const char* scanDigits(const char* p, const char* last, Integer& number);
   static bool toInt32(const Integer& number, std::int32_t& value);  // false: fails
-  // A plain number at `first` followed by whitespace before `last`: its end, or
-  // null when the stream would not read it that way.
-  static const char* plainDouble(const char* first, const char* last, double& value);
-  static const char* plainInt32(const char* first, const char* last, std::int32_t& value);
 
   bool startNumber();
   bool skipBlanks();
@@ -79,19 +84,16 @@ class NumberScanner {
 
   std::istream& in_;
   std::size_t blockSize_;
+  // The text read and not yet looked at is next_..end_ in block_, which holds
+  // `capacity_` bytes (more than a block after text is put back).
   std::unique_ptr<char[]> block_;
-  char fallbackBlock_[512];  // when no block can be allocated
-  char* base_ = nullptr;
+  std::size_t capacity_ = 0;
   const char* next_ = nullptr;
   const char* end_ = nullptr;
   bool drained_ = false;     // the buffer has given its last character
   std::uint64_t taken_ = 0;  // bytes taken from the buffer
   bool readFailed_ = false;  // the read that drained it threw
   bool textEnded_ = false;   // a read met the end of the text: none follows
-  // Text that readPairs read ahead, in spare_, taken when the block is used up.
-  std::unique_ptr<char[]> spare_;
-  const char* pending_ = nullptr;
-  std::size_t pendingSize_ = 0;
 
   // A number being collected: its start in the block, and the text it had in
   // earlier blocks when it straddles them.

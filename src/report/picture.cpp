@@ -6,6 +6,7 @@
 
 #include "matrix/lower_matrix.h"
 #include "work/work_crew.h"
+#include "work/work_plan.h"
 
 const std::uint8_t kPicturePalette[kPictureClasses][3] = {
     {0xE0, 0x00, 0x00},  // kStoredZero: red
@@ -84,12 +85,12 @@ PictureShape pictureShape(std::uint32_t n) {
   return shape;
 }
 
-void classifyCells(const LowerMatrix& m, const PictureShape& shape, std::uint8_t* grid) {
+void classifyCells(const LowerMatrix& m, const PictureShape& shape, std::uint8_t* grid,
+                   const WorkPlan& plan) {
   if (m.n == 0) {
     grid[0] = kEmptyBelow;
     return;
   }
-  const WorkPlan& plan = workPlan();
   const std::uint64_t entries =
       static_cast<std::uint64_t>(m.rowStart[m.n + 1] - m.rowStart[1]);
   if (plan.threads > 1 && entries >= plan.minPictureEntries) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 class LowerMatrix;
+struct WorkPlan;
 
 // The picture of a matrix's pattern: a square grid of classes, one per cell of
 // the matrix or, for large orders, one per square block of cells, row 1 at the
@@ -41,5 +42,6 @@ PictureShape pictureShape(std::uint32_t n);
 // m's cells, in one pass over the diagonal and the stored entries. An entry is
 // drawn at its row and its stored column, above the diagonal too; column 0
 // (a pair the file did not hold) is not drawn. Rows of the grid are shared
-// among the work plan's threads when there are many entries.
-void classifyCells(const LowerMatrix& m, const PictureShape& shape, std::uint8_t* grid);
+// among the plan's threads when there are many entries.
+void classifyCells(const LowerMatrix& m, const PictureShape& shape, std::uint8_t* grid,
+                   const WorkPlan& plan);

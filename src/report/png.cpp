@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace {
@@ -69,7 +70,7 @@ void expandRow(const std::uint8_t* cells, const PaletteImage& image,
 // The pixel rows, deflated into IDAT chunks. Each row is a filter byte and its
 // indices; a row that repeats the one above goes as filter Up and zeros,
 // which run-length matching takes as one run.
-bool writeImageData(std::ostream& out, const PaletteImage& image) {
+void writeImageData(std::ostream& out, const PaletteImage& image) {
   const std::size_t width = std::size_t{image.columns} * image.scale;
   std::vector<std::uint8_t> line(1 + width), repeat(1 + width, 0), chunk(kChunkBytes);
   line[0] = kFilterNone;
@@ -79,8 +80,9 @@ bool writeImageData(std::ostream& out, const PaletteImage& image) {
   // them about as well as the default search and several times faster.
   z_stream zs;
   std::memset(&zs, 0, sizeof zs);
+  // With these settings only the want of memory keeps it from starting.
   if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK)
-    return false;
+    throw std::bad_alloc();
   zs.next_out = chunk.data();
   zs.avail_out = static_cast<uInt>(chunk.size());
   auto spill = [&] {
@@ -110,12 +112,12 @@ bool writeImageData(std::ostream& out, const PaletteImage& image) {
   } while (status == Z_OK);
   if (status == Z_STREAM_END && zs.avail_out < chunk.size()) spill();
   deflateEnd(&zs);
-  return status == Z_STREAM_END;
+  if (status != Z_STREAM_END) out.setstate(std::ios_base::badbit);
 }
 
 }  // namespace
 
-bool writePng(std::ostream& out, const PaletteImage& image) {
+void writePng(std::ostream& out, const PaletteImage& image) {
   writeBytes(out, kSignature, sizeof kSignature);
 
   std::uint8_t header[13];
@@ -132,7 +134,6 @@ bool writePng(std::ostream& out, const PaletteImage& image) {
   std::memcpy(palette, image.palette, std::size_t{image.colours} * 3);
   writeChunk(out, "PLTE", palette, std::size_t{image.colours} * 3);
 
-  if (!writeImageData(out, image)) return false;
+  writeImageData(out, image);
   writeChunk(out, "IEND", nullptr, 0);
-  return true;
 }

@@ -16,6 +16,6 @@ struct PaletteImage {
 };
 
 // Writes `image` to `out` as a PNG file: 8 bits a pixel, indexed colour, not
-// interlaced, compressed by zlib. False when zlib cannot start (no memory);
-// a failed write shows in out's state.
-bool writePng(std::ostream& out, const PaletteImage& image);
+// interlaced, compressed by zlib. A failed write shows in out's state;
+// memory that runs out, zlib's too, throws std::bad_alloc.
+void writePng(std::ostream& out, const PaletteImage& image);

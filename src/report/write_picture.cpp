@@ -1,6 +1,5 @@
 #include <filesystem>
 #include <memory>
-#include <new>
 
 #include "matrix/lower_matrix.h"
 #include "matrix/same_file.h"
@@ -37,22 +36,11 @@ bool cutToLength(std::streamoff size) {
 
 void LowerMatrix::writePicture() {
   // The picture is made before "output.png" is opened: one that cannot be
-  // made leaves an existing file as it was.
+  // made (no memory) leaves an existing file as it was.
   const PictureShape shape = pictureShape(n);
   std::unique_ptr<std::uint8_t[]> grid(
-      new (std::nothrow) std::uint8_t[std::size_t{shape.side} * shape.side]);
-  bool made = false;
-  if (grid) {
-    try {
-      classifyCells(*this, shape, grid.get());
-      made = true;
-    } catch (const std::bad_alloc&) {
-    }
-  }
-  if (!made) {
-    pictureFile.setstate(std::ios::failbit);
-    return;
-  }
+      new std::uint8_t[std::size_t{shape.side} * shape.side]);
+  classifyCells(*this, shape, grid.get(), plan_);
 
   // Under its name there must not be the matrix file or the table (a hard or
   // symbolic link to either): writing the picture would destroy them.
@@ -68,11 +56,7 @@ void LowerMatrix::writePicture() {
   image.scale = shape.scale;
   image.palette = kPicturePalette;
   image.colours = kPictureClasses;
-  try {
-    if (!writePng(pictureFile, image)) pictureFile.setstate(std::ios::badbit);
-  } catch (const std::bad_alloc&) {
-    pictureFile.setstate(std::ios::badbit);
-  }
+  writePng(pictureFile, image);
   const std::streamoff size = pictureFile.tellp();
   pictureFile.close();
   if (!pictureFile.fail() && !cutToLength(size)) pictureFile.setstate(std::ios::badbit);

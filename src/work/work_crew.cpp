@@ -1,18 +1,6 @@
 #include "work/work_crew.h"
 
-#include <algorithm>
 #include <mutex>
-
-WorkPlan& workPlan() {
-  static WorkPlan plan = [] {
-    WorkPlan machine;
-    machine.threads = std::clamp(std::thread::hardware_concurrency(), 1u, 14u);
-    // The writer's text in memory stays the same whatever the threads.
-    machine.tableBatch = (2u << 20) / machine.threads;
-    return machine;
-  }();
-  return plan;
-}
 
 WorkCrew::WorkCrew(unsigned threads) {
   try {

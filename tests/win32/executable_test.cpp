@@ -11,16 +11,16 @@
 #include <vector>
 
 #include "support/files.h"
+#include "support/paths.h"
 #include "support/run_program.h"
 
 namespace {
 
-const fs::path kProgram = TRITABLE_EXE;
 const std::string kVersion = TRITABLE_VERSION;
 const LPCWSTR kManifest = MAKEINTRESOURCEW(24);  // RT_MANIFEST, as a wide name
 
 TEST(Executable, IsMarkedForTheWholeAddressSpace) {
-  const std::string image = readBytes(kProgram);
+  const std::string image = readBytes(programPath());
   IMAGE_DOS_HEADER dos;
   ASSERT_GE(image.size(), sizeof dos);
   std::memcpy(&dos, image.data(), sizeof dos);
@@ -40,9 +40,9 @@ class VersionInfo {
  public:
   VersionInfo() {
     DWORD ignored = 0;
-    data_.resize(GetFileVersionInfoSizeW(kProgram.c_str(), &ignored));
+    data_.resize(GetFileVersionInfoSizeW(programPath().c_str(), &ignored));
     if (data_.empty() ||
-        !GetFileVersionInfoW(kProgram.c_str(), 0, static_cast<DWORD>(data_.size()),
+        !GetFileVersionInfoW(programPath().c_str(), 0, static_cast<DWORD>(data_.size()),
                              data_.data()))
       data_.clear();
   }
@@ -92,7 +92,7 @@ TEST(Executable, CarriesTheProjectsVersion) {
   EXPECT_EQ(info.text(L"FileVersion"), wide(kVersion));
   EXPECT_EQ(info.text(L"ProductVersion"), wide(kVersion));
   EXPECT_EQ(info.text(L"ProductName"), L"tritable");
-  EXPECT_EQ(info.text(L"OriginalFilename"), kProgram.filename().wstring());
+  EXPECT_EQ(info.text(L"OriginalFilename"), programPath().filename().wstring());
   EXPECT_EQ(info.text(L"LegalCopyright"), L"Copyright (c) 2026 The tritable developers");
   EXPECT_NE(info.text(L"FileDescription").find(L"tritable"), std::wstring::npos);
 }
@@ -122,7 +122,7 @@ TEST(Executable, CarriesOneManifestThatWindowsReads) {
   // Exactly one: with a second one, such as a toolchain's default, it is open
   // which one Windows takes.
   const HMODULE image =
-      LoadLibraryExW(kProgram.c_str(), nullptr,
+      LoadLibraryExW(programPath().c_str(), nullptr,
                      LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
   ASSERT_NE(image, nullptr);
   std::vector<ULONG_PTR> names;
@@ -152,7 +152,7 @@ TEST(Executable, CarriesOneManifestThatWindowsReads) {
   ZeroMemory(&request, sizeof request);
   request.cbSize = sizeof request;
   request.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
-  request.lpSource = kProgram.c_str();
+  request.lpSource = programPath().c_str();
   request.lpResourceName = MAKEINTRESOURCEW(1);
   const HANDLE context = CreateActCtxW(&request);
   ASSERT_NE(context, INVALID_HANDLE_VALUE) << GetLastError();
@@ -193,7 +193,7 @@ TEST(Executable, GetsArraysOfMoreThanTwoGigabytes) {
   ASSERT_TRUE(extend(dir.path() / "filematr.dat", 4 * n + 2));
   RunOptions options;
   options.dir = dir.path();
-  const RunResult r = runProgram(kProgram, options);
+  const RunResult r = runProgram(programPath(), options);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.console.rfind("filematr.dat: read data error\n", 0), 0u) << r.console;
 }

@@ -1,0 +1,276 @@
+#include "matrix/pair_reader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "matrix/characters.h"
+#include "work/work_crew.h"
+
+// While the text holds plain numbers, the pairs are converted on a crew of
+// threads, a batch of the file at a time:
+//
+//   take a batch -> cut it at whitespace -> count tokens -> trim to whole pairs
+//        ^                                  (crew)                |
+//        |                                                        v
+//        +------ read the next batch ahead, while the crew converts the pairs
+//
+// A batch with anything else in it (a word, a fraction for a column, an
+// overflow, half a pair, the end of the input) is not taken: its pairs are
+// set back to zero and its text, with what was read ahead, is handed back to
+// the scanner, whose extractions then go on as if no batch had been read.
+
+namespace {
+
+// The text is taken a machine word of characters at a time: wider words than
+// the machine's cost more than they save (on 32-bit x86, three times as long).
+using Word = std::uintptr_t;
+constexpr int kWordBytes = sizeof(Word);
+constexpr Word kEach = ~Word{0} / 0xFF;  // one in every byte
+constexpr Word kHigh = 0x80 * kEach;
+
+// A word of characters, the first in the lowest byte on any machine
+// (compilers make this one load).
+Word word(const unsigned char* p) {
+  Word w = 0;
+  for (int i = 0; i < kWordBytes; ++i) w |= Word{p[i]} << (8 * i);
+  return w;
+}
+
+// The high bit of every byte of `w` that is whitespace. Each byte is reckoned
+// on its own low seven bits, so no carry crosses into the next byte.
+Word spaceBytes(Word w) {
+  const Word low = w & ~kHigh;
+  const Word blank = low ^ (0x20 * kEach);
+  const Word isBlank = ~((blank + ~kHigh) | blank) & kHigh;
+  const Word atLeastTab = low + (0x80 - '\t') * kEach;
+  const Word pastReturn = low + (0x80 - '\r' - 1) * kEach;
+  const Word isControl = atLeastTab & ~pastReturn & kHigh;
+  return (isBlank | isControl) & ~w;
+}
+
+// The tokens of text that begins outside a token, a word of it a step.
+std::uint64_t tokensIn(const char* first, const char* last) {
+  constexpr int kLastByte = 8 * (kWordBytes - 1);
+  const auto* p = reinterpret_cast<const unsigned char*>(first);
+  const auto* const end = reinterpret_cast<const unsigned char*>(last);
+  std::uint64_t tokens = 0;
+  Word before = kHigh;  // the character before each byte is whitespace
+  for (; end - p >= kWordBytes; p += kWordBytes) {
+    const Word space = spaceBytes(word(p));
+    const Word starts = ~space & (space << 8 | before >> kLastByte) & kHigh;
+    tokens += static_cast<Word>((starts >> 7) * kEach) >> kLastByte;
+    before = space;
+  }
+  bool inToken = (before >> (kLastByte + 7)) == 0;
+  for (; p != end; ++p) {
+    const bool space = isSpace(static_cast<char>(*p));
+    tokens += !space && !inToken;
+    inToken = !space;
+  }
+  return tokens;
+}
+
+// The start of token `index` (from 0) in text that begins outside a token.
+const char* tokenStart(const char* p, const char* last, std::uint64_t index) {
+  for (;; --index) {
+    while (p != last && isSpace(*p)) ++p;
+    if (index == 0 || p == last) return p;
+    while (p != last && !isSpace(*p)) ++p;
+  }
+}
+
+// One thread's share of a batch: whole tokens, the first of them number
+// `first` in the batch.
+struct Share {
+  const char* begin = nullptr;
+  const char* end = nullptr;
+  std::uint64_t tokens = 0;
+  std::uint64_t first = 0;
+  bool plain = true;
+};
+
+// The batches of one pairs section: `now` holds the batch at hand, `ahead`
+// the text read behind it; each holds `capacity` bytes.
+class Batches {
+ public:
+  Batches(NumberScanner& numbers, WorkCrew& crew, std::size_t capacity, char* now,
+          char* ahead)
+      : numbers_(numbers),
+        crew_(crew),
+        capacity_(capacity),
+        now_(now),
+        ahead_(ahead),
+        shares_(crew.size()) {}
+
+  // Converts whole batches of pairs into values and columns; how many pairs
+  // they held.
+  std::uint32_t read(double* values, std::int32_t* columns, std::uint32_t count);
+
+ private:
+  std::size_t cutAtWhitespace() const;
+  bool countTokens(std::size_t cut, std::uint64_t& tokens);
+  std::size_t trimToPairs(std::uint64_t use, std::uint64_t tokens, std::size_t cut);
+  bool convert(double* values, std::int32_t* columns, std::uint32_t done,
+               std::size_t stop);
+  std::uint32_t handOver(std::size_t from, std::size_t to, std::uint32_t done);
+
+  NumberScanner& numbers_;
+  WorkCrew& crew_;
+  const std::size_t capacity_;
+  char* now_;
+  char* ahead_;
+  std::size_t size_ = 0;       // bytes in now_
+  std::size_t aheadSize_ = 0;  // bytes in ahead_
+  std::vector<Share> shares_;
+};
+
+std::uint32_t Batches::read(double* values, std::int32_t* columns, std::uint32_t count) {
+  size_ = numbers_.take(now_, capacity_);
+  for (std::uint32_t done = 0;;) {
+    const std::size_t cut = cutAtWhitespace();
+    std::uint64_t tokens = 0;
+    if (cut == 0 || !countTokens(cut, tokens)) return handOver(0, size_, done);
+    // Whole pairs only, and none beyond the last one due.
+    std::uint64_t use = std::min<std::uint64_t>(tokens, 2 * std::uint64_t{count - done});
+    use -= use % 2;
+    if (use == 0) return handOver(0, size_, done);
+    const std::size_t stop = trimToPairs(use, tokens, cut);
+    const auto pairs = static_cast<std::uint32_t>(use / 2);
+    if (!convert(values, columns, done, stop)) {
+      std::memset(values + done, 0, pairs * sizeof *values);
+      std::memset(columns + done, 0, pairs * sizeof *columns);
+      return handOver(0, stop, done);
+    }
+    done += pairs;
+    if (done == count) return handOver(stop, stop, done);
+    std::swap(now_, ahead_);
+    size_ = aheadSize_;
+    aheadSize_ = 0;
+  }
+}
+
+// The batch ends after its last whitespace, so that no token is cut; 0 when
+// it has none.
+std::size_t Batches::cutAtWhitespace() const {
+  std::size_t cut = size_;
+  while (cut > 0 && !isSpace(now_[cut - 1])) --cut;
+  return cut;
+}
+
+// Shares the batch's first `cut` bytes among the crew, each share ending at
+// whitespace, and counts their tokens; false when the crew failed.
+bool Batches::countTokens(std::size_t cut, std::uint64_t& tokens) {
+  const unsigned n = crew_.size();
+  const char* const end = now_ + cut;
+  for (unsigned w = 0; w < n; ++w) {
+    const char* p = w == 0 ? now_ : now_ + cut / n * w;
+    if (w > 0) {
+      p = std::max<const char*>(p, shares_[w - 1].begin);
+      while (p != end && !isSpace(*p)) ++p;
+      shares_[w - 1].end = p;
+    }
+    shares_[w].begin = p;
+    shares_[w].plain = true;
+  }
+  shares_[n - 1].end = end;
+  const WorkCrew::Job counting = [this](unsigned w) {
+    shares_[w].tokens = tokensIn(shares_[w].begin, shares_[w].end);
+  };
+  crew_.start(counting);
+  if (!crew_.wait()) return false;
+  tokens = 0;
+  for (Share& share : shares_) {
+    share.first = tokens;
+    tokens += share.tokens;
+  }
+  return true;
+}
+
+// Leaves the shares only the first `use` of the batch's tokens; where the
+// batch's pairs end.
+std::size_t Batches::trimToPairs(std::uint64_t use, std::uint64_t tokens,
+                                 std::size_t cut) {
+  if (use == tokens) return cut;
+  std::size_t stop = cut;
+  for (const Share& share : shares_) {
+    if (use < share.first + share.tokens) {
+      stop = static_cast<std::size_t>(
+          tokenStart(share.begin, share.end, use - share.first) - now_);
+      break;
+    }
+  }
+  for (Share& share : shares_) {
+    share.end = std::min<const char*>(share.end, now_ + stop);
+    share.begin = std::min<const char*>(share.begin, now_ + stop);
+    share.tokens = share.first >= use ? 0 : std::min(share.tokens, use - share.first);
+  }
+  return stop;
+}
+
+// Converts the shares' pairs, the first of them pair `done`, on the crew;
+// meanwhile moves what follows the pairs to the front of ahead_ and reads the
+// next text behind it. False unless every number was plain.
+bool Batches::convert(double* values, std::int32_t* columns, std::uint32_t done,
+                      std::size_t stop) {
+  const char* const textEnd = now_ + stop;
+  const WorkCrew::Job converting = [&](unsigned w) {
+    Share& share = shares_[w];
+    const char* p = share.begin;
+    for (std::uint64_t t = share.first; t != share.first + share.tokens; ++t) {
+      while (isSpace(*p)) ++p;
+      const std::size_t k = done + static_cast<std::size_t>(t / 2);
+      p = t % 2 == 0 ? NumberScanner::plainDouble(p, textEnd, values[k])
+                     : NumberScanner::plainInt32(p, textEnd, columns[k]);
+      if (p == nullptr) {
+        share.plain = false;
+        return;
+      }
+    }
+  };
+  crew_.start(converting);
+  aheadSize_ = size_ - stop;
+  std::memmove(ahead_, now_ + stop, aheadSize_);
+  aheadSize_ += numbers_.take(ahead_ + aheadSize_, capacity_ - aheadSize_);
+  bool plain = crew_.wait();
+  for (const Share& share : shares_) plain = plain && share.plain;
+  return plain;
+}
+
+// The extractions go on at `from` in the batch, up to `to`, then with the
+// text read ahead.
+std::uint32_t Batches::handOver(std::size_t from, std::size_t to, std::uint32_t done) {
+  numbers_.putBack({{now_ + from, to - from}, {ahead_, aheadSize_}});
+  return done;
+}
+
+// The batches on `threads` threads, `batch` bytes of the file each; 0 when
+// there is no memory or no thread for them.
+std::uint32_t readBatches(NumberScanner& numbers, double* values, std::int32_t* columns,
+                          std::uint32_t count, unsigned threads, std::size_t batch) {
+  const std::size_t capacity = std::max<std::size_t>(batch, 1);
+  std::unique_ptr<char[]> now(new (std::nothrow) char[capacity]);
+  std::unique_ptr<char[]> ahead(new (std::nothrow) char[capacity]);
+  if (!now || !ahead) return 0;
+  WorkCrew crew(threads);
+  if (crew.size() == 0) return 0;
+  Batches batches(numbers, crew, capacity, now.get(), ahead.get());
+  return batches.read(values, columns, count);
+}
+
+}  // namespace
+
+std::uint32_t readPairs(NumberScanner& numbers, double* values, std::int32_t* columns,
+                        std::uint32_t count, const WorkPlan& plan) {
+  std::uint32_t k = 0;
+  if (plan.threads > 1 && count >= plan.minPairs && count > 0 && numbers.good())
+    k = readBatches(numbers, values, columns, count, plan.threads, plan.readBatch);
+  const std::uint32_t batched = k;
+  for (; k < count && numbers.numberFollows(); ++k) {
+    numbers >> values[k];
+    if (numbers.numberFollows()) numbers >> columns[k];
+  }
+  return batched;
+}

@@ -1,0 +1,81 @@
+#include "report/table_text.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "matrix/text_mode.h"
+
+namespace {
+
+// Blank cells go in pieces of at most this many bytes beyond the flush size,
+// however long their run: a row of a huge order is gigabytes of them.
+constexpr std::size_t kBlankPiece = 64 * 1024;
+
+}  // namespace
+
+void TableText::sendTo(std::ostream& out, std::size_t flushSize) {
+  out_ = &out;
+  flushSize_ = std::max<std::size_t>(flushSize, 1);
+  reserve(std::min(flushSize_, kBlankPiece) + CellFormat::kMaxLength);
+}
+
+char* TableText::room(std::size_t bytes) {
+  if (capacity_ - size_ < bytes) {
+    const std::size_t capacity = std::max(2 * capacity_, size_ + bytes + 4096);
+    std::unique_ptr<char[]> data(new char[capacity]);
+    if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
+    data_ = std::move(data);
+    capacity_ = capacity;
+  }
+  return data_.get() + size_;
+}
+
+void TableText::put(const char* text, std::size_t length) {
+  std::memcpy(room(length), text, length);
+  atEnd(data_.get() + size_ + length);
+}
+
+void TableText::blanks(std::uint64_t cells) {
+  std::uint64_t bytes = cells * CellFormat::kWidth;
+  while (bytes > 0) {
+    const std::size_t part = static_cast<std::size_t>(
+        out_ == nullptr ? bytes : std::min<std::uint64_t>(bytes, kBlankPiece));
+    std::memset(room(part), ' ', part);
+    atEnd(data_.get() + size_ + part);
+    bytes -= part;
+  }
+}
+
+void TableText::lineEnd() {
+  const char* const end = textLineEnd();
+  put(end, std::strlen(end));
+}
+
+void TableText::text(const char* s) {
+  for (;;) {
+    const char* const line = std::strchr(s, '\n');
+    const std::size_t length =
+        line == nullptr ? std::strlen(s) : static_cast<std::size_t>(line - s);
+    if (length > 0) put(s, length);
+    if (line == nullptr) return;
+    lineEnd();
+    s = line + 1;
+  }
+}
+
+void TableText::append(const TableText& share) {
+  if (out_ == nullptr) {
+    if (share.size_ > 0) put(share.data_.get(), share.size_);
+    return;
+  }
+  // Straight to the file: the share's text is as large as a write should be.
+  flush();
+  if (share.size_ > 0)
+    out_->write(share.data_.get(), static_cast<std::streamsize>(share.size_));
+}
+
+void TableText::flush() {
+  if (out_ == nullptr || size_ == 0) return;
+  out_->write(data_.get(), static_cast<std::streamsize>(size_));
+  size_ = 0;
+}
