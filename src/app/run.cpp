@@ -30,22 +30,26 @@ int stopWith(const char* message) {
   return 1;
 }
 
-// The table and, when asked for, the picture; 0 when both are on disk.
+}  // namespace
+
 int writeResults(LowerMatrix& ob, const Options& options) {
-  ob.writeTable();
-  // A failed write sets badbit, a failed close (the last buffer not flushed)
-  // failbit: either way the table on disk is incomplete, so it is not shown
-  // and the run does not report success.
-  if (ob.outFile.fail()) return stopWith("output.txt: write error\n");
-  if (options.picture) {
-    ob.writePicture();
-    if (ob.pictureFile.fail()) return stopWith("output.png: write error\n");
-    std::cout << "picture is output.png\n";
+  try {
+    ob.writeTable();
+    // A failed write sets badbit, a failed close (the last buffer not flushed)
+    // failbit: either way the table on disk is incomplete, so it is not shown
+    // and the run does not report success.
+    if (ob.outFile.fail()) return stopWith("output.txt: write error\n");
+    if (options.picture) {
+      ob.writePicture();
+      if (ob.pictureFile.fail()) return stopWith("output.png: write error\n");
+      std::cout << "picture is output.png\n";
+    }
+  } catch (const std::bad_alloc& xx) {
+    // Memory ran out for the table's text or the picture.
+    return stopWith("mem_alloc_err\n");
   }
   return 0;
 }
-
-}  // namespace
 
 int runTritable(const Options& options) {
   if (options.help) {
@@ -60,13 +64,7 @@ int runTritable(const Options& options) {
   // One plan for the run: how the load and the writing share out their work.
   const WorkPlan plan = WorkPlan::forThisMachine();
   LowerMatrix ob(plan);
-  int status = 0;
-  try {
-    status = writeResults(ob, options);
-  } catch (const std::bad_alloc& xx) {
-    status = stopWith("mem_alloc_err\n");
-  }
-  if (status != 0) return status;
+  if (const int status = writeResults(ob, options)) return status;
   ob.showTable();
   std::cout << "results are output.txt\n";
   return 0;

@@ -1,7 +1,12 @@
 #pragma once
 
 #include "app/options.h"
+#include "matrix/lower_matrix.h"
 
 // The whole run: load, write the table, show it, say where it is; or only the
 // usage or the version when the options ask for them.
 int runTritable(const Options& options);
+
+// Writes the table and, when the options ask for it, the picture: 0 when they
+// are on disk; otherwise 1, after the failure's message and the hold.
+int writeResults(LowerMatrix& ob, const Options& options);
