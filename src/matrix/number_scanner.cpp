@@ -304,9 +304,25 @@ bool NumberScanner::quickDouble(double& value) {
 NumberScanner& NumberScanner::operator>>(double& value) {
   if (!startNumber()) return *this;
   if (quickDouble(value)) return *this;
+  const bool end = collectDouble();
+  const char* first = tokenStart_;
+  const char* last = next_;
+  if (straddles_) {
+    carried_.append(tokenStart_, next_);
+    first = carried_.data();
+    last = first + carried_.size();
+  }
+  bool failed = false;
+  value = convertDouble(first, last, failed);
+  finish(end, failed);
+  return *this;
+}
 
-  // The stream's own collection: a sign, digits with at most one decimal point,
-  // then an exponent letter (only after a digit), its sign and its digits.
+// The stream's own collection: a sign, digits with at most one decimal point,
+// then an exponent letter (only after a digit), its sign and its digits. The
+// text starts at tokenStart_ (and in carried_ when it straddles blocks) and
+// ends at next_; true when the input ended.
+bool NumberScanner::collectDouble() {
   collecting_ = true;
   straddles_ = false;
   carried_.clear();
@@ -347,32 +363,24 @@ NumberScanner& NumberScanner::operator>>(double& value) {
     end = atEnd();
   }
   collecting_ = false;
+  return end;
+}
 
-  const char* first = tokenStart_;
-  const char* last = next_;
-  if (straddles_) {
-    carried_.append(tokenStart_, next_);
-    first = carried_.data();
-    last = first + carried_.size();
-  }
+// As the stream: text that does not convert as a whole gives 0, an overflow
+// the largest finite value, both failing; an underflow is a zero that does
+// not fail.
+double NumberScanner::convertDouble(const char* first, const char* last, bool& failed) {
   if (first != last && *first == '+') ++first;
-
-  // As the stream: text that does not convert as a whole gives 0, an overflow
-  // the largest finite value, both failing; an underflow is a zero that does
-  // not fail.
   double v = 0.0;
-  bool failed = false;
   const auto result = std::from_chars(first, last, v);
   if (result.ec == std::errc::invalid_argument || result.ptr != last) {
-    v = 0.0;
     failed = true;
-  } else if (result.ec == std::errc::result_out_of_range) {
-    const bool negative = *first == '-';
+    return 0.0;
+  }
+  if (result.ec == std::errc::result_out_of_range) {
     failed = aboveOne(first, last);
     v = failed ? std::numeric_limits<double>::max() : 0.0;
-    if (negative) v = -v;
+    return *first == '-' ? -v : v;
   }
-  value = v;
-  finish(end, failed);
-  return *this;
+  return v;
 }

@@ -74,6 +74,8 @@ class NumberScanner {
   bool skipBlanks();
   bool scanInteger(Integer& number);
   bool quickDouble(double& value);
+  bool collectDouble();
+  static double convertDouble(const char* first, const char* last, bool& failed);
   void finish(bool atEnd, bool failed);
 
   bool atEnd() { return next_ == end_ && !fill(); }
