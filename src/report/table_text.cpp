@@ -13,21 +13,21 @@ constexpr std::size_t kBlankPiece = 64 * 1024;
 
 }  // namespace
 
+TableText::TableText(const CellFormat& format)
+    : format_(format), lineEnd_(textLineEnd()), lineEndLength_(std::strlen(lineEnd_)) {}
+
 void TableText::sendTo(std::ostream& out, std::size_t flushSize) {
   out_ = &out;
   flushSize_ = std::max<std::size_t>(flushSize, 1);
   reserve(std::min(flushSize_, kBlankPiece) + CellFormat::kMaxLength);
 }
 
-char* TableText::room(std::size_t bytes) {
-  if (capacity_ - size_ < bytes) {
-    const std::size_t capacity = std::max(2 * capacity_, size_ + bytes + 4096);
-    std::unique_ptr<char[]> data(new char[capacity]);
-    if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
-    data_ = std::move(data);
-    capacity_ = capacity;
-  }
-  return data_.get() + size_;
+void TableText::grow(std::size_t bytes) {
+  const std::size_t capacity = std::max(2 * capacity_, size_ + bytes + 4096);
+  std::unique_ptr<char[]> data(new char[capacity]);
+  if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
+  data_ = std::move(data);
+  capacity_ = capacity;
 }
 
 void TableText::put(const char* text, std::size_t length) {
@@ -46,10 +46,7 @@ void TableText::blanks(std::uint64_t cells) {
   }
 }
 
-void TableText::lineEnd() {
-  const char* const end = textLineEnd();
-  put(end, std::strlen(end));
-}
+void TableText::lineEnd() { put(lineEnd_, lineEndLength_); }
 
 void TableText::text(const char* s) {
   for (;;) {

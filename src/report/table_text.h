@@ -13,18 +13,21 @@
 // as one thread's share of a round does until it is written in its place.
 class TableText {
  public:
-  explicit TableText(const CellFormat& format) : format_(format) {}
+  explicit TableText(const CellFormat& format);
   ~TableText() { flush(); }
   TableText(const TableText&) = delete;
   TableText& operator=(const TableText&) = delete;
   TableText(TableText&& other) noexcept
       : format_(other.format_),
+        lineEnd_(other.lineEnd_),
+        lineEndLength_(other.lineEndLength_),
         out_(other.out_),
         flushSize_(other.flushSize_),
         data_(std::move(other.data_)),
         capacity_(other.capacity_),
         size_(other.size_) {
     other.out_ = nullptr;
+    other.flushSize_ = static_cast<std::size_t>(-1);
     other.capacity_ = other.size_ = 0;
   }
 
@@ -47,17 +50,24 @@ class TableText {
   void flush();
 
  private:
-  // Room for `bytes` more; the buffer grows when it must.
-  char* room(std::size_t bytes);
+  // Room for `bytes` more; the buffer grows when it must. Inline, with the
+  // check for a flush: every field passes here.
+  char* room(std::size_t bytes) {
+    if (capacity_ - size_ < bytes) grow(bytes);
+    return data_.get() + size_;
+  }
   void atEnd(char* end) {
     size_ = static_cast<std::size_t>(end - data_.get());
-    if (out_ != nullptr && size_ >= flushSize_) flush();
+    if (size_ >= flushSize_) flush();
   }
+  void grow(std::size_t bytes);
   void put(const char* text, std::size_t length);
 
   const CellFormat& format_;
+  const char* lineEnd_;
+  std::size_t lineEndLength_;
   std::ostream* out_ = nullptr;
-  std::size_t flushSize_ = 0;
+  std::size_t flushSize_ = static_cast<std::size_t>(-1);  // never, kept whole
   std::unique_ptr<char[]> data_;
   std::size_t capacity_ = 0;
   std::size_t size_ = 0;
