@@ -120,9 +120,7 @@ TEST_F(CompleteRun, WithoutThePictureOptionOutputPngIsLeftAlone) {
     EXPECT_EQ(r.console.find("picture"), std::string::npos) << r.console;
     EXPECT_FALSE(fs::exists(picture));
 
-    writeText(picture, "an earlier picture");
-    const auto stamp = fs::last_write_time(picture) - std::chrono::hours(1);
-    fs::last_write_time(picture, stamp);
+    const auto stamp = writeEarlier(picture, "an earlier picture");
     r = runProgram(programPath(), {dir.path(), bin.path().string(), "", args});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(readBytes(picture), "an earlier picture");

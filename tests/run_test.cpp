@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -60,8 +59,7 @@ TEST_F(Run, FatalStopEndsOnceInputHoldsALineOrEnds) {
 
 TEST_F(Run, HelpAndVersionOpenCreateOrChangeNoFile) {
   fs::copy_file(dataDir() / "tables" / "example.dat", dir.path() / "filematr.dat");
-  writeText(dir.path() / "output.txt", "an earlier table\n");
-  const auto stamp = fs::last_write_time(dir.path() / "output.txt");
+  const auto stamp = writeEarlier(dir.path() / "output.txt", "an earlier table\n");
   struct Case {
     std::vector<std::string> args;
     std::string console;  // its start
@@ -150,9 +148,7 @@ TEST_F(Run, FatalStopWritesNoPictureAndLeavesAnEarlierOneAsItWas) {
     EXPECT_EQ(r.console.find("picture is"), std::string::npos) << r.console;
     EXPECT_FALSE(fs::exists(picture));
 
-    writeText(picture, "an earlier picture");
-    const auto stamp = fs::last_write_time(picture) - std::chrono::hours(1);
-    fs::last_write_time(picture, stamp);
+    const auto stamp = writeEarlier(picture, "an earlier picture");
     r = run("", {"--picture"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(readBytes(picture), "an earlier picture");

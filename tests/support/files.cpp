@@ -26,6 +26,13 @@ void writeText(const fs::path& path, const std::string& text) {
   out << text;
 }
 
+fs::file_time_type writeEarlier(const fs::path& path, const std::string& text) {
+  writeText(path, text);
+  const fs::file_time_type stamp = fs::last_write_time(path) - std::chrono::hours(1);
+  fs::last_write_time(path, stamp);
+  return stamp;
+}
+
 std::string platformExponents(const std::string& text) {
   std::ostringstream probe;
   probe << std::scientific << std::setprecision(1) << 4.0;

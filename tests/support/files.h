@@ -11,6 +11,9 @@ std::string readText(const fs::path& path);
 // The whole file as it is on disk ("" when it cannot be read).
 std::string readBytes(const fs::path& path);
 void writeText(const fs::path& path, const std::string& text);
+// Writes `text` dated an hour back, so that any later write shows in the
+// file's time; returns that time.
+fs::file_time_type writeEarlier(const fs::path& path, const std::string& text);
 
 // The table text as this platform's streams write it: expected tables are kept
 // with two exponent digits, and some runtimes write three.
