@@ -107,12 +107,12 @@ void checkTable(const std::string& table, std::uint64_t n, std::uint64_t nnz,
 // A diagonal pixel always stands for a stored value; elsewhere a pixel with
 // nothing stored shows the side of the diagonal it lies on.
 void checkPicture(const LowerMatrix& ob, const WorkPlan& plan) {
-  const PictureShape shape = pictureShape(ob.n);
-  std::vector<std::uint8_t> grid(std::size_t{shape.side} * shape.side, kPictureClasses);
-  classifyCells(ob, shape, grid.data(), plan);
+  PictureGrid grid(ob.n);
+  classifyCells(ob, grid, plan);
+  const PictureShape& shape = grid.shape();
   for (std::uint32_t p = 0; p < shape.side; ++p) {
     for (std::uint32_t q = 0; q < shape.side; ++q) {
-      const std::uint8_t c = grid[std::size_t{p} * shape.side + q];
+      const std::uint8_t c = grid.pixels()[std::size_t{p} * shape.side + q];
       if (c >= kPictureClasses) finding("pixel without a class", p, q);
       if (ob.n > 0 && p == q && c > kDiagonal) finding("diagonal pixel not stored", p, c);
       if ((p < q && c == kEmptyBelow) || (p > q && c == kAbove))

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "matrix/fatal_stop.h"
+#include "matrix/load_rules.h"
 #include "matrix/pair_reader.h"
 #include "matrix/same_file.h"
 #include "matrix/text_mode.h"
@@ -15,19 +16,9 @@
 
 namespace {
 
-const char kReadDataError[] = "filematr.dat: read data error\n";
-const char kMemAllocError[] = "mem_alloc_err\n";
-
-// Whether a request's byte size fits in 32 bits; no larger one is made, so
-// that 32-bit and 64-bit builds accept the same files.
-template <typename T>
-bool fitsIn32Bits(std::uint64_t count) {
-  return count * sizeof(T) <= std::numeric_limits<std::uint32_t>::max();
-}
-
 template <typename T>
 T* allocate(std::uint64_t count) {
-  if (!fitsIn32Bits<T>(count)) throw std::bad_alloc();
+  if (!arrayFits<T>(count)) throw std::bad_alloc();
   return new T[static_cast<std::size_t>(count)];
 }
 
@@ -74,11 +65,10 @@ void releaseArray(T*& array) {
 LowerMatrix::LowerMatrix(const WorkPlan& plan) : plan_(plan) {
   // A fatal stop that hands control back (tests, fuzzing) must not leak.
   try {
-    std::snprintf(fileName, sizeof fileName, "%s", "filematr.dat");
+    std::snprintf(fileName, sizeof fileName, "%s", kMatrixFileName);
     inFile.open(fileName, std::ios_base::in | textFileMode());
     // Some systems open a directory for reading; it holds no matrix.
-    if (!inFile.is_open() || isDirectory(fileName))
-      fatalStop("filematr.dat: open file error\n");
+    if (!inFile.is_open() || isDirectory(fileName)) fatalStop(kOpenFileError);
     // Opening the table empties it, so it must not be the matrix file under
     // another name.
     if (sameFile(fileName, "output.txt")) fatalStop("output.txt: open file error\n");
@@ -91,10 +81,9 @@ LowerMatrix::LowerMatrix(const WorkPlan& plan) : plan_(plan) {
 
     // The refusal that allocate() would make comes first; then a file too
     // short for its order is refused before its arrays take any memory.
-    if (!fitsIn32Bits<double>(std::uint64_t{n} + 1) ||
-        !fitsIn32Bits<std::int32_t>(std::uint64_t{n} + 2))
-      fatalStop(kMemAllocError);
-    if (!roomForOrder()) fatalStop(kReadDataError);
+    if (!orderFits(n)) fatalStop(kMemAllocError);
+    if (!roomForOrder(bytesAfter(fileName, numbers.consumed()), n))
+      fatalStop(kReadDataError);
 
     try {
       diag = allocateZeroed<double>(std::uint64_t{n} + 1);
@@ -142,6 +131,7 @@ bool LowerMatrix::readEntries() {
   if (!rowStartsFit()) return false;
   nnz = static_cast<std::uint32_t>(rowStart[n + 1]);
 
+  if (!entriesFit(nnz)) fatalStop(kMemAllocError);
   try {
     offVal = allocate<double>(std::uint64_t{nnz} + 1);
     offCol = allocate<std::int32_t>(std::uint64_t{nnz} + 1);
@@ -164,32 +154,14 @@ bool LowerMatrix::readEntries() {
   return true;
 }
 
-// n diagonal values and n+1 row starts take at least one character each,
-// with whitespace before it. Only a regular file's size is known beforehand.
-bool LowerMatrix::roomForOrder() const {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(fileName, error)) return true;
-  const std::uintmax_t size = std::filesystem::file_size(fileName, error);
-  if (error) return true;
-  const std::uint64_t used = numbers.consumed();
-  const std::uint64_t left = size > used ? size - used : 0;
-  return left >= 4 * std::uint64_t{n} + 2;
-}
-
 bool LowerMatrix::rowStartsFit() const {
-  const std::int64_t end = rowStart[n + 1];
-  const std::int64_t cells = std::int64_t{n} * (std::int64_t{n} - 1) / 2;
-  if (end < 0 || end > cells) return false;
-  for (std::uint64_t i = 1; i <= n; ++i) {
-    if (rowStart[i] < 0 || rowStart[i] > end) return false;
-    if (rowStart[i] > rowStart[i + 1]) return false;
-  }
-  return true;
+  return entryCountFits(rowStart[n + 1], n) &&
+         firstRowStartFault(rowStart, n).fault == RowStartFault::kNone;
 }
 
 bool LowerMatrix::columnsFit() const {
   for (std::uint32_t k = 0; k < nnz; ++k) {
-    if (offCol[k] < 0 || static_cast<std::uint32_t>(offCol[k]) > n) return false;
+    if (!columnFits(offCol[k], n)) return false;
   }
   return true;
 }

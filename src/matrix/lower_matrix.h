@@ -49,7 +49,6 @@ class LowerMatrix {
 
  private:
   bool readEntries();
-  bool roomForOrder() const;
   bool rowStartsFit() const;
   bool columnsFit() const;
   void release();

@@ -159,11 +159,15 @@ void NumberScanner::finish(bool atEnd, bool failed) {
 // The stream's sentry: skips whitespace; false, with the states set, when no
 // number can start.
 bool NumberScanner::startNumber() {
+  outOfRange_ = false;
   if (!in_.good()) {
+    lastStart_ = consumed();
     in_.setstate(std::ios_base::failbit);
     return false;
   }
-  if (!skipBlanks()) {
+  const bool started = skipBlanks();
+  lastStart_ = consumed();
+  if (!started) {
     in_.setstate(std::ios_base::eofbit | std::ios_base::failbit);
     return false;
   }
@@ -174,6 +178,12 @@ bool NumberScanner::numberFollows() {
   if (!in_.good()) return false;
   skipSpace();
   return in_.good();
+}
+
+void NumberScanner::skipText() {
+  do {
+    next_ = end_;
+  } while (fill());
 }
 
 void NumberScanner::skipSpace() {
@@ -242,6 +252,7 @@ NumberScanner& NumberScanner::operator>>(std::uint32_t& value) {
     value = number.negative ? 0u - magnitude : magnitude;
     failed = false;
   }
+  outOfRange_ = failed && number.digits;
   finish(end, failed);
   return *this;
 }
@@ -266,7 +277,9 @@ NumberScanner& NumberScanner::operator>>(std::int32_t& value) {
   if (!startNumber()) return *this;
   Integer number;
   const bool end = scanInteger(number);
-  finish(end, !toInt32(number, value));
+  const bool failed = !toInt32(number, value);
+  outOfRange_ = failed && number.digits;
+  finish(end, failed);
   return *this;
 }
 
@@ -302,6 +315,7 @@ bool NumberScanner::quickDouble(double& value) {
 }
 
 NumberScanner& NumberScanner::operator>>(double& value) {
+  underflowed_ = false;
   if (!startNumber()) return *this;
   if (quickDouble(value)) return *this;
   const bool end = collectDouble();
@@ -313,7 +327,8 @@ NumberScanner& NumberScanner::operator>>(double& value) {
     last = first + carried_.size();
   }
   bool failed = false;
-  value = convertDouble(first, last, failed);
+  value = convertDouble(first, last, failed, underflowed_);
+  outOfRange_ = failed && value != 0.0;
   finish(end, failed);
   return *this;
 }
@@ -369,7 +384,8 @@ bool NumberScanner::collectDouble() {
 // As the stream: text that does not convert as a whole gives 0, an overflow
 // the largest finite value, both failing; an underflow is a zero that does
 // not fail.
-double NumberScanner::convertDouble(const char* first, const char* last, bool& failed) {
+double NumberScanner::convertDouble(const char* first, const char* last, bool& failed,
+                                    bool& underflowed) {
   if (first != last && *first == '+') ++first;
   double v = 0.0;
   const auto result = std::from_chars(first, last, v);
@@ -379,6 +395,7 @@ double NumberScanner::convertDouble(const char* first, const char* last, bool& f
   }
   if (result.ec == std::errc::result_out_of_range) {
     failed = aboveOne(first, last);
+    underflowed = !failed;
     v = failed ? std::numeric_limits<double>::max() : 0.0;
     return *first == '-' ? -v : v;
   }

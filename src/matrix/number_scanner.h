@@ -44,6 +44,25 @@ class NumberScanner {
   }
 
   bool good() const { return in_.good(); }
+  bool failed() const { return in_.fail(); }
+
+  // Where the last extraction began, after the whitespace it skipped: a byte
+  // offset in the input, a byte order mark counted; the end of the text when
+  // the text ended first.
+  std::uint64_t lastStart() const { return lastStart_; }
+  // Whether the last extraction of a double read a number written as not
+  // zero that is too small for a double: as the stream does, it reads as
+  // 0.0 and does not fail.
+  bool lastUnderflowed() const { return underflowed_; }
+  // Whether the last extraction failed on a number out of range for its
+  // type (the stream then stores the type's largest or smallest value).
+  bool lastOutOfRange() const { return outOfRange_; }
+  // Reads the rest of the text, to its end, extracting nothing.
+  void skipText();
+  // Whether the reading has reached the end of the text and this platform's
+  // text mode ended the text before the input (Windows: at a Ctrl-Z, the
+  // byte at consumed()).
+  bool textCut() const { return drained_ && textEnded_; }
 
   // The hand-over to the pair reader, which converts text on other threads.
   // take() moves up to `size` bytes of the text not yet read to `to`, first
@@ -75,7 +94,8 @@ class NumberScanner {
   bool scanInteger(Integer& number);
   bool quickDouble(double& value);
   bool collectDouble();
-  static double convertDouble(const char* first, const char* last, bool& failed);
+  static double convertDouble(const char* first, const char* last, bool& failed,
+                              bool& underflowed);
   void finish(bool atEnd, bool failed);
 
   bool atEnd() { return next_ == end_ && !fill(); }
@@ -96,6 +116,9 @@ class NumberScanner {
   std::uint64_t taken_ = 0;  // bytes taken from the buffer
   bool readFailed_ = false;  // the read that drained it threw
   bool textEnded_ = false;   // a read met the end of the text: none follows
+  std::uint64_t lastStart_ = 0;
+  bool underflowed_ = false;
+  bool outOfRange_ = false;
 
   // A number being collected: its start in the block, and the text it had in
   // earlier blocks when it straddles them.

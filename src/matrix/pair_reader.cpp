@@ -17,10 +17,12 @@
 //        |                                                        v
 //        +------ read the next batch ahead, while the crew converts the pairs
 //
-// A batch with anything else in it (a word, a fraction for a column, an
-// overflow, half a pair, the end of the input) is not taken: its pairs are
-// set back to zero and its text, with what was read ahead, is handed back to
-// the scanner, whose extractions then go on as if no batch had been read.
+// Each batch's pairs are converted into the room the sink gives for them and
+// handed to it, which can then ask where any of their numbers began. A batch
+// with anything else in it (a word, a fraction for a column, an overflow,
+// half a pair, the end of the input) is not taken: its room is set back to
+// zero and its text, with what was read ahead, is handed back to the
+// scanner, whose extractions then go on as if no batch had been read.
 
 namespace {
 
@@ -93,8 +95,9 @@ struct Share {
 };
 
 // The batches of one pairs section: `now` holds the batch at hand, `ahead`
-// the text read behind it; each holds `capacity` bytes.
-class Batches {
+// the text read behind it; each holds `capacity` bytes. The places it gives
+// are those of the batch at hand.
+class Batches final : public NumberPlaces {
  public:
   Batches(NumberScanner& numbers, WorkCrew& crew, std::size_t capacity, char* now,
           char* ahead)
@@ -105,16 +108,16 @@ class Batches {
         ahead_(ahead),
         shares_(crew.size()) {}
 
-  // Converts whole batches of pairs into values and columns; how many pairs
-  // they held.
-  std::uint32_t read(double* values, std::int32_t* columns, std::uint32_t count);
+  // Converts whole batches of pairs for the sink; how many pairs they held.
+  std::uint32_t read(PairSink& sink, std::uint32_t count);
+
+  std::uint64_t at(std::uint64_t number) const override;
 
  private:
   std::size_t cutAtWhitespace() const;
   bool countTokens(std::size_t cut, std::uint64_t& tokens);
   std::size_t trimToPairs(std::uint64_t use, std::uint64_t tokens, std::size_t cut);
-  bool convert(double* values, std::int32_t* columns, std::uint32_t done,
-               std::size_t stop);
+  bool convert(const PairSink::Room& room, std::size_t stop);
   std::uint32_t handOver(std::size_t from, std::size_t to, std::uint32_t done);
 
   NumberScanner& numbers_;
@@ -124,10 +127,13 @@ class Batches {
   char* ahead_;
   std::size_t size_ = 0;       // bytes in now_
   std::size_t aheadSize_ = 0;  // bytes in ahead_
+  std::uint64_t nowAt_ = 0;    // the file offset of now_[0]
+  std::uint64_t aheadAt_ = 0;  // and of ahead_[0]
   std::vector<Share> shares_;
 };
 
-std::uint32_t Batches::read(double* values, std::int32_t* columns, std::uint32_t count) {
+std::uint32_t Batches::read(PairSink& sink, std::uint32_t count) {
+  nowAt_ = numbers_.consumed();
   size_ = numbers_.take(now_, capacity_);
   for (std::uint32_t done = 0;;) {
     const std::size_t cut = cutAtWhitespace();
@@ -139,17 +145,38 @@ std::uint32_t Batches::read(double* values, std::int32_t* columns, std::uint32_t
     if (use == 0) return handOver(0, size_, done);
     const std::size_t stop = trimToPairs(use, tokens, cut);
     const auto pairs = static_cast<std::uint32_t>(use / 2);
-    if (!convert(values, columns, done, stop)) {
-      std::memset(values + done, 0, pairs * sizeof *values);
-      std::memset(columns + done, 0, pairs * sizeof *columns);
+    const PairSink::Room room = sink.room(done, pairs);
+    if (!convert(room, stop)) {
+      std::memset(room.values, 0, pairs * sizeof *room.values);
+      std::memset(room.columns, 0, pairs * sizeof *room.columns);
       return handOver(0, stop, done);
     }
+    PairSpan span;
+    span.first = done;
+    span.count = pairs;
+    span.values = room.values;
+    span.columns = room.columns;
+    span.places = this;
+    sink.take(span);
     done += pairs;
     if (done == count) return handOver(stop, stop, done);
     std::swap(now_, ahead_);
+    nowAt_ = aheadAt_;
     size_ = aheadSize_;
     aheadSize_ = 0;
   }
+}
+
+// The token of the batch's shares that is `number`: every one of them is a
+// plain number.
+std::uint64_t Batches::at(std::uint64_t number) const {
+  for (const Share& share : shares_) {
+    if (number < share.first + share.tokens) {
+      const char* p = tokenStart(share.begin, share.end, number - share.first);
+      return nowAt_ + static_cast<std::uint64_t>(p - now_);
+    }
+  }
+  return nowAt_ + size_;
 }
 
 // The batch ends after its last whitespace, so that no token is cut; 0 when
@@ -210,20 +237,19 @@ std::size_t Batches::trimToPairs(std::uint64_t use, std::uint64_t tokens,
   return stop;
 }
 
-// Converts the shares' pairs, the first of them pair `done`, on the crew;
-// meanwhile moves what follows the pairs to the front of ahead_ and reads the
-// next text behind it. False unless every number was plain.
-bool Batches::convert(double* values, std::int32_t* columns, std::uint32_t done,
-                      std::size_t stop) {
+// Converts the shares' pairs into the room on the crew; meanwhile moves what
+// follows the pairs to the front of ahead_ and reads the next text behind it.
+// False unless every number was plain.
+bool Batches::convert(const PairSink::Room& room, std::size_t stop) {
   const char* const textEnd = now_ + stop;
   const WorkCrew::Job converting = [&](unsigned w) {
     Share& share = shares_[w];
     const char* p = share.begin;
     for (std::uint64_t t = share.first; t != share.first + share.tokens; ++t) {
       while (isSpace(*p)) ++p;
-      const std::size_t k = done + static_cast<std::size_t>(t / 2);
-      p = t % 2 == 0 ? NumberScanner::plainDouble(p, textEnd, values[k])
-                     : NumberScanner::plainInt32(p, textEnd, columns[k]);
+      const auto k = static_cast<std::size_t>(t / 2);
+      p = t % 2 == 0 ? NumberScanner::plainDouble(p, textEnd, room.values[k])
+                     : NumberScanner::plainInt32(p, textEnd, room.columns[k]);
       if (p == nullptr) {
         share.plain = false;
         return;
@@ -231,6 +257,7 @@ bool Batches::convert(double* values, std::int32_t* columns, std::uint32_t done,
     }
   };
   crew_.start(converting);
+  aheadAt_ = nowAt_ + stop;
   aheadSize_ = size_ - stop;
   std::memmove(ahead_, now_ + stop, aheadSize_);
   aheadSize_ += numbers_.take(ahead_ + aheadSize_, capacity_ - aheadSize_);
@@ -248,8 +275,8 @@ std::uint32_t Batches::handOver(std::size_t from, std::size_t to, std::uint32_t 
 
 // The batches on `threads` threads, `batch` bytes of the file each; 0 when
 // there is no memory or no thread for them.
-std::uint32_t readBatches(NumberScanner& numbers, double* values, std::int32_t* columns,
-                          std::uint32_t count, unsigned threads, std::size_t batch) {
+std::uint32_t readBatches(NumberScanner& numbers, PairSink& sink, std::uint32_t count,
+                          unsigned threads, std::size_t batch) {
   const std::size_t capacity = std::max<std::size_t>(batch, 1);
   std::unique_ptr<char[]> now(new (std::nothrow) char[capacity]);
   std::unique_ptr<char[]> ahead(new (std::nothrow) char[capacity]);
@@ -257,20 +284,70 @@ std::uint32_t readBatches(NumberScanner& numbers, double* values, std::int32_t* 
   WorkCrew crew(threads);
   if (crew.size() == 0) return 0;
   Batches batches(numbers, crew, capacity, now.get(), ahead.get());
-  return batches.read(values, columns, count);
+  return batches.read(sink, count);
 }
+
+// The places of the one pair read last by the extractions.
+class OnePair final : public NumberPlaces {
+ public:
+  std::uint64_t at(std::uint64_t number) const override {
+    return number % 2 == 0 ? value : column;
+  }
+  std::uint64_t value = 0, column = 0;
+};
+
+class ArraySink final : public PairSink {
+ public:
+  ArraySink(double* values, std::int32_t* columns) : values_(values), columns_(columns) {}
+  Room room(std::uint32_t first, std::uint32_t) override {
+    return {values_ + first, columns_ + first};
+  }
+  void take(const PairSpan&) override {}
+
+ private:
+  double* values_;
+  std::int32_t* columns_;
+};
 
 }  // namespace
 
-std::uint32_t readPairs(NumberScanner& numbers, double* values, std::int32_t* columns,
-                        std::uint32_t count, const WorkPlan& plan) {
+PairsRead readPairs(NumberScanner& numbers, PairSink& sink, std::uint32_t count,
+                    const WorkPlan& plan) {
+  PairsRead read;
   std::uint32_t k = 0;
   if (plan.threads > 1 && count >= plan.minPairs && count > 0 && numbers.good())
-    k = readBatches(numbers, values, columns, count, plan.threads, plan.readBatch);
-  const std::uint32_t batched = k;
+    k = readBatches(numbers, sink, count, plan.threads, plan.readBatch);
+  read.batched = k;
+  OnePair places;
+  PairSpan span;
+  span.count = 1;
+  span.places = &places;
   for (; k < count && numbers.numberFollows(); ++k) {
-    numbers >> values[k];
-    if (numbers.numberFollows()) numbers >> columns[k];
+    const PairSink::Room room = sink.room(k, 1);
+    numbers >> room.values[0];
+    places.value = numbers.lastStart();
+    span.lastUnderflowed = numbers.lastUnderflowed();
+    span.lastHasColumn = numbers.numberFollows();
+    if (span.lastHasColumn) {
+      numbers >> room.columns[0];
+      places.column = numbers.lastStart();
+    } else {
+      room.columns[0] = 0;
+    }
+    if (numbers.failed()) {
+      read.failedNumber = 2 * std::uint64_t{k} + (span.lastHasColumn ? 1 : 0);
+      break;
+    }
+    span.first = k;
+    span.values = room.values;
+    span.columns = room.columns;
+    sink.take(span);
   }
-  return batched;
+  return read;
+}
+
+PairsRead readPairs(NumberScanner& numbers, double* values, std::int32_t* columns,
+                    std::uint32_t count, const WorkPlan& plan) {
+  ArraySink sink(values, columns);
+  return readPairs(numbers, sink, count, plan);
 }

@@ -2,8 +2,8 @@
 
 #include "matrix/same_file.h"
 
-bool sameFile(const char* a, const char* b) {
+bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
   struct stat first, second;
-  if (stat(a, &first) != 0 || stat(b, &second) != 0) return false;
+  if (stat(a.c_str(), &first) != 0 || stat(b.c_str(), &second) != 0) return false;
   return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }

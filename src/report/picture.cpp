@@ -20,32 +20,18 @@ namespace {
 
 constexpr std::uint32_t kMaxSide = 1024;
 
-// The grid's rows first..last-1 and the matrix rows they stand for: first the
-// class every cell of a pixel has without its entries, then the diagonal
-// values and the stored entries of those rows. Bands of rows are disjoint, so
-// they can be drawn side by side.
-void classifyBand(const LowerMatrix& m, const PictureShape& shape, std::uint8_t* grid,
-                  std::uint32_t first, std::uint32_t last) {
-  const std::uint32_t side = shape.side, block = shape.block, n = m.n;
-  for (std::uint32_t p = first; p < last; ++p) {
-    std::uint8_t* const row = grid + std::size_t{p} * side;
-    std::memset(row, kEmptyBelow, p);
-    std::memset(row + p, kAbove, side - p);
-    const std::uint64_t top = std::uint64_t{p} * block + 1;
-    const std::uint64_t bottom = std::min<std::uint64_t>(top + block - 1, n);
-    for (std::uint64_t i = top; i <= bottom; ++i) {
-      const std::uint8_t diagonal = m.diag[i] == 0.0 ? kStoredZero : kDiagonal;
-      row[p] = std::min(row[p], diagonal);
-      for (std::int32_t k = m.rowStart[i]; k < m.rowStart[i + 1]; ++k) {
-        // Column 0 wraps round to past n and is left out with any other
-        // column outside 1..n.
-        const std::uint32_t j = static_cast<std::uint32_t>(m.offCol[k]) - 1;
-        if (j >= n) continue;
-        std::uint8_t& pixel = row[j / block];
-        const std::uint8_t entry = m.offVal[k] == 0.0 ? kStoredZero : kStoredEntry;
-        pixel = std::min(pixel, entry);
-      }
-    }
+// The diagonal values and the stored entries of the matrix rows that the
+// grid's rows first..last-1 stand for. Bands of rows are disjoint, so they
+// can be drawn side by side.
+void classifyBand(const LowerMatrix& m, PictureGrid& grid, std::uint32_t first,
+                  std::uint32_t last) {
+  const std::uint32_t block = grid.shape().block;
+  const std::uint64_t top = std::uint64_t{first} * block + 1;
+  const std::uint64_t bottom = std::min<std::uint64_t>(std::uint64_t{last} * block, m.n);
+  for (std::uint64_t i = top; i <= bottom; ++i) {
+    grid.diagonal(i, m.diag[i]);
+    for (std::int32_t k = m.rowStart[i]; k < m.rowStart[i + 1]; ++k)
+      grid.entry(i, m.offCol[k], m.offVal[k]);
   }
 }
 
@@ -85,12 +71,20 @@ PictureShape pictureShape(std::uint32_t n) {
   return shape;
 }
 
-void classifyCells(const LowerMatrix& m, const PictureShape& shape, std::uint8_t* grid,
-                   const WorkPlan& plan) {
-  if (m.n == 0) {
-    grid[0] = kEmptyBelow;
-    return;
+PictureGrid::PictureGrid(std::uint32_t n)
+    : n_(n),
+      shape_(pictureShape(n)),
+      pixels_(new std::uint8_t[std::size_t{shape_.side} * shape_.side]) {
+  const std::uint32_t side = shape_.side;
+  for (std::uint32_t p = 0; p < side; ++p) {
+    std::uint8_t* const row = pixels_.get() + std::size_t{p} * side;
+    std::memset(row, kEmptyBelow, p);
+    std::memset(row + p, n_ == 0 ? kEmptyBelow : kAbove, side - p);
   }
+}
+
+void classifyCells(const LowerMatrix& m, PictureGrid& grid, const WorkPlan& plan) {
+  const PictureShape& shape = grid.shape();
   const std::uint64_t entries =
       static_cast<std::uint64_t>(m.rowStart[m.n + 1] - m.rowStart[1]);
   if (plan.threads > 1 && entries >= plan.minPictureEntries) {
@@ -98,11 +92,11 @@ void classifyCells(const LowerMatrix& m, const PictureShape& shape, std::uint8_t
     if (crew.size() > 0) {
       const std::vector<std::uint32_t> bounds = bandsByEntries(m, shape, crew.size());
       const WorkCrew::Job drawing = [&](unsigned w) {
-        classifyBand(m, shape, grid, bounds[w], bounds[w + 1]);
+        classifyBand(m, grid, bounds[w], bounds[w + 1]);
       };
       crew.start(drawing);
       if (crew.wait()) return;
     }
   }
-  classifyBand(m, shape, grid, 0, shape.side);
+  classifyBand(m, grid, 0, shape.side);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 class LowerMatrix;
 struct WorkPlan;
@@ -38,10 +39,44 @@ struct PictureShape {
 
 PictureShape pictureShape(std::uint32_t n);
 
-// Fills grid[side * side] (row-major, grid row 0 first) with the classes of
-// m's cells, in one pass over the diagonal and the stored entries. An entry is
-// drawn at its row and its stored column, above the diagonal too; column 0
-// (a pair the file did not hold) is not drawn. Rows of the grid are shared
-// among the plan's threads when there are many entries.
-void classifyCells(const LowerMatrix& m, const PictureShape& shape, std::uint8_t* grid,
-                   const WorkPlan& plan);
+// The grid of a picture as it is drawn: every pixel starts as the class its
+// cells have with nothing stored, and each stored value lowers its pixel to
+// the value's class. Classes are a per-pixel minimum, so the values may come
+// in any order: from a loaded matrix (classifyCells) or as a file is read.
+class PictureGrid {
+ public:
+  // The grid of order n as with nothing stored: white below the diagonal,
+  // light grey on and above it (n = 0: the one pixel white).
+  explicit PictureGrid(std::uint32_t n);
+
+  const PictureShape& shape() const { return shape_; }
+  const std::uint8_t* pixels() const { return pixels_.get(); }
+
+  // The diagonal value of row i, 1..n.
+  void diagonal(std::uint64_t i, double value) {
+    lower(i, i, value == 0.0 ? kStoredZero : kDiagonal);
+  }
+  // A stored entry of row i, 1..n, drawn at its stored column, above the
+  // diagonal too; a column outside 1..n (0 for a pair the file did not
+  // hold) is not drawn.
+  void entry(std::uint64_t i, std::int32_t column, double value) {
+    // Column 0 wraps round to past n and is left out with the others.
+    const std::uint32_t j = static_cast<std::uint32_t>(column) - 1;
+    if (j < n_) lower(i, std::uint64_t{j} + 1, value == 0.0 ? kStoredZero : kStoredEntry);
+  }
+
+ private:
+  void lower(std::uint64_t i, std::uint64_t j, std::uint8_t c) {
+    std::uint8_t& pixel =
+        pixels_[(i - 1) / shape_.block * shape_.side + (j - 1) / shape_.block];
+    if (c < pixel) pixel = c;
+  }
+
+  std::uint32_t n_;
+  PictureShape shape_;
+  std::unique_ptr<std::uint8_t[]> pixels_;  // side * side, row-major, grid row 0 first
+};
+
+// Draws m's diagonal and stored entries on a grid of its order. Rows of the
+// grid are shared among the plan's threads when there are many entries.
+void classifyCells(const LowerMatrix& m, PictureGrid& grid, const WorkPlan& plan);

@@ -1,10 +1,13 @@
 #include <filesystem>
-#include <memory>
 
 #include "matrix/lower_matrix.h"
 #include "matrix/same_file.h"
 #include "report/picture.h"
 #include "report/png.h"
+#include "report/write_picture.h"
+
+const char kPictureWritten[] = "picture is output.png\n";
+const char kPictureWriteError[] = "output.png: write error\n";
 
 namespace {
 
@@ -34,30 +37,31 @@ bool cutToLength(std::streamoff size) {
 
 }  // namespace
 
-void LowerMatrix::writePicture() {
-  // The picture is made before "output.png" is opened: one that cannot be
-  // made (no memory) leaves an existing file as it was.
-  const PictureShape shape = pictureShape(n);
-  std::unique_ptr<std::uint8_t[]> grid(
-      new std::uint8_t[std::size_t{shape.side} * shape.side]);
-  classifyCells(*this, shape, grid.get(), plan_);
-
-  // Under its name there must not be the matrix file or the table (a hard or
-  // symbolic link to either): writing the picture would destroy them.
-  if (sameFile(kPictureName, fileName) || sameFile(kPictureName, "output.txt")) {
-    pictureFile.setstate(std::ios::failbit);
+void writePictureFile(const PictureGrid& grid, const std::filesystem::path& matrixFile,
+                      std::ofstream& file) {
+  if (sameFile(kPictureName, matrixFile) || sameFile(kPictureName, "output.txt")) {
+    file.setstate(std::ios::failbit);
     return;
   }
-  openPicture(pictureFile);
-  if (!pictureFile.is_open()) return;
+  openPicture(file);
+  if (!file.is_open()) return;
+  const PictureShape& shape = grid.shape();
   PaletteImage image;
-  image.grid = grid.get();
+  image.grid = grid.pixels();
   image.columns = image.rows = shape.side;
   image.scale = shape.scale;
   image.palette = kPicturePalette;
   image.colours = kPictureClasses;
-  writePng(pictureFile, image);
-  const std::streamoff size = pictureFile.tellp();
-  pictureFile.close();
-  if (!pictureFile.fail() && !cutToLength(size)) pictureFile.setstate(std::ios::badbit);
+  writePng(file, image);
+  const std::streamoff size = file.tellp();
+  file.close();
+  if (!file.fail() && !cutToLength(size)) file.setstate(std::ios::badbit);
+}
+
+void LowerMatrix::writePicture() {
+  // The picture is made before "output.png" is opened: one that cannot be
+  // made (no memory) leaves an existing file as it was.
+  PictureGrid grid(n);
+  classifyCells(*this, grid, plan_);
+  writePictureFile(grid, fileName, pictureFile);
 }

@@ -29,7 +29,8 @@ PairOutcome readPairsFrom(std::istream& in, std::uint32_t count, const WorkPlan&
   std::vector<double> values(count + 1, 0.0);
   std::vector<std::int32_t> columns(count + 1, 0);
   PairOutcome outcome;
-  outcome.batched = readPairs(scanner, values.data(), columns.data(), count, plan);
+  outcome.batched =
+      readPairs(scanner, values.data(), columns.data(), count, plan).batched;
   outcome.state = in.rdstate();
   for (double v : values) outcome.values.push_back(bits(v));
   outcome.columns = columns;
