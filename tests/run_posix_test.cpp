@@ -110,7 +110,7 @@ TEST_F(CompleteRun, PictureAddsItsFileAndOneLineAndChangesNothingElse) {
 TEST_F(CompleteRun, WithoutThePictureOptionOutputPngIsLeftAlone) {
   fs::copy_file(dataDir() / "tables" / "example.dat", dir.path() / "filematr.dat");
   const fs::path picture = dir.path() / "output.png";
-  for (const char* arg : {"", "--pictures", "-picture", "picture"}) {
+  for (const char* arg : {"", "picture", "output.png"}) {
     SCOPED_TRACE(std::string("argument: ") + arg);
     fs::remove(picture);
     std::vector<std::string> args;

@@ -35,7 +35,7 @@ class Run : public testing::Test {
 TEST_F(Run, MissingMatrixFileStopsWithoutCreatingTheTable) {
   // Arguments other than the options change nothing.
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{}, std::vector<std::string>{"table", "-x"}}) {
+       {std::vector<std::string>{}, std::vector<std::string>{"table", "--", "-x"}}) {
     const RunResult r = run("", args);
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(startsWith(r.console, "filematr.dat: open file error\n")) << r.console;

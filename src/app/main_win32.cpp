@@ -1,4 +1,5 @@
-#include <cwchar>
+#include <windows.h>
+
 #include <string>
 #include <vector>
 
@@ -6,10 +7,14 @@
 
 namespace {
 
-// The options are plain ASCII words; any other character cannot be part of one.
-std::string narrow(const wchar_t* arg) {
-  std::string text;
-  for (; *arg != L'\0'; ++arg) text += *arg < 0x80 ? static_cast<char>(*arg) : '?';
+// The options are plain ASCII words; the files for --check keep their
+// names in UTF-8, which opens them by their wide names.
+std::string utf8(const wchar_t* arg) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, arg, -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 1) return std::string();
+  std::string text(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, arg, -1, &text[0], size, nullptr, nullptr);
+  text.resize(static_cast<std::size_t>(size) - 1);
   return text;
 }
 
@@ -18,6 +23,6 @@ std::string narrow(const wchar_t* arg) {
 // The wide entry point of a Windows console program; its environment is not used.
 int wmain(int argc, wchar_t* argv[], wchar_t*[]) {
   std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.push_back(narrow(argv[i]));
+  for (int i = 1; i < argc; ++i) args.push_back(utf8(argv[i]));
   return runTritable(readOptions(args));
 }

@@ -2,10 +2,25 @@
 
 Options readOptions(const std::vector<std::string>& args) {
   Options options;
+  bool optionsEnded = false;
   for (const std::string& arg : args) {
-    if (arg == "--help" || arg == "-h" || arg == "/?") options.help = true;
-    if (arg == "--version") options.version = true;
-    if (arg == "--picture") options.picture = true;
+    if (optionsEnded) {
+      options.files.push_back(arg);
+    } else if (arg == "--") {
+      optionsEnded = true;
+    } else if (arg == "--help" || arg == "-h" || arg == "/?") {
+      options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
+    } else if (arg == "--picture") {
+      options.picture = true;
+    } else if (arg == "--check") {
+      options.check = true;
+    } else if (!arg.empty() && arg[0] == '-') {
+      if (options.unknown.empty()) options.unknown = arg;
+    } else {
+      options.files.push_back(arg);
+    }
   }
   return options;
 }

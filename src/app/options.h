@@ -3,12 +3,17 @@
 #include <string>
 #include <vector>
 
-// What the command line asks for. Only these words mean anything; every other
-// argument is ignored, so every way the program has been called still runs.
+// What the command line asks for. An argument that begins with '-' must be
+// one of these words; "--" ends them. Any other argument is a file for
+// --check, and ignored by a run without it (Windows passes the path of a
+// file dropped on the program).
 struct Options {
   bool help = false;     // --help, -h or /?: print the usage, touch no file
   bool version = false;  // --version: print the version, touch no file
   bool picture = false;  // --picture: the whole run, and "output.png" besides
+  bool check = false;    // --check: say what is wrong with the files, write nothing
+  std::vector<std::string> files;  // the other arguments, in their order
+  std::string unknown;             // the first argument taken for an option that is none
 };
 
 // `args` are the arguments after the program's name.

@@ -2,25 +2,42 @@
 
 #include <iostream>
 #include <new>
+#include <string>
 
+#include "check/check_files.h"
 #include "matrix/fatal_stop.h"
+#include "matrix/load_rules.h"
 #include "matrix/lower_matrix.h"
+#include "report/write_picture.h"
 
 namespace {
 
 const char kUsage[] =
     "Usage: tritable [--picture]\n"
+    "       tritable --check [--picture] [FILE...]\n"
     "Reads the matrix file filematr.dat in the working directory, writes its\n"
     "lower triangle and diagonal as a table to output.txt, reports every stored\n"
     "value that is exactly zero, shows the table and waits until the viewer is\n"
-    "closed. It takes no other arguments.\n"
+    "closed. tritable --check shows where a refused file is wrong.\n"
     "\n"
     "  --picture       also write output.png, a picture of the stored entries\n"
     "                  with every stored zero in red, before the table is shown\n"
+    "  --check         check each FILE (default: filematr.dat): print what is\n"
+    "                  wrong in it and where, then a summary; write no file but,\n"
+    "                  with --picture and one FILE, output.png\n"
     "  --help, -h, /?  print this text and end\n"
     "  --version       print the version and end\n"
+    "  --              end the options: every argument after it is a FILE\n"
     "\n"
     "The manual: man tritable, or README.md beside the program.\n";
+
+const char kTryHelp[] = "Try 'tritable --help'.\n";
+
+// A command line the program does not take: nothing is opened.
+int usageError(const std::string& message) {
+  std::cout << "tritable: " << message << '\n' << kTryHelp << std::flush;
+  return 2;
+}
 
 // A result that is not complete on disk, or that memory ran out for, ends the
 // run as a failure before anything is shown.
@@ -28,6 +45,14 @@ int stopWith(const char* message) {
   std::cout << message << std::flush;
   holdConsole();
   return 1;
+}
+
+int check(const Options& options, const WorkPlan& plan) {
+  if (options.picture && options.files.size() > 1)
+    return usageError("--check --picture takes one file");
+  const std::vector<std::string> files =
+      options.files.empty() ? std::vector<std::string>{kMatrixFileName} : options.files;
+  return checkFiles(files, options.picture, plan, std::cout);
 }
 
 }  // namespace
@@ -41,17 +66,19 @@ int writeResults(LowerMatrix& ob, const Options& options) {
     if (ob.outFile.fail()) return stopWith("output.txt: write error\n");
     if (options.picture) {
       ob.writePicture();
-      if (ob.pictureFile.fail()) return stopWith("output.png: write error\n");
-      std::cout << "picture is output.png\n";
+      if (ob.pictureFile.fail()) return stopWith(kPictureWriteError);
+      std::cout << kPictureWritten;
     }
   } catch (const std::bad_alloc& xx) {
     // Memory ran out for the table's text or the picture.
-    return stopWith("mem_alloc_err\n");
+    return stopWith(kMemAllocError);
   }
   return 0;
 }
 
 int runTritable(const Options& options) {
+  if (!options.unknown.empty())
+    return usageError("unknown option '" + options.unknown + "'");
   if (options.help) {
     std::cout << kUsage;
     return 0;
@@ -63,6 +90,7 @@ int runTritable(const Options& options) {
 
   // One plan for the run: how the load and the writing share out their work.
   const WorkPlan plan = WorkPlan::forThisMachine();
+  if (options.check) return check(options, plan);
   LowerMatrix ob(plan);
   if (const int status = writeResults(ob, options)) return status;
   ob.showTable();

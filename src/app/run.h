@@ -4,7 +4,8 @@
 #include "matrix/lower_matrix.h"
 
 // The whole run: load, write the table, show it, say where it is; or only the
-// usage or the version when the options ask for them.
+// usage or the version, or the check, when the options ask for them. Returns
+// the exit status: 2 for a command line the program does not take.
 int runTritable(const Options& options);
 
 // Writes the table and, when the options ask for it, the picture: 0 when they

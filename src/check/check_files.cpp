@@ -1,0 +1,97 @@
+#include "check/check_files.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <new>
+
+#include "check/file_check.h"
+#include "check/places.h"
+#include "matrix/load_rules.h"
+#include "report/write_picture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The sentence with the text found at its place, where it has a mark.
+std::string sentence(const fs::path& file, const Finding& finding) {
+  std::string text = finding.text;
+  const std::size_t mark = text.find(kFoundMark);
+  if (mark != std::string::npos) {
+    bool cut = false;
+    const std::string bytes = textAt(file, finding.at, cut);
+    text.replace(mark, 1, foundText(bytes, cut));
+  }
+  return text;
+}
+
+void printFindings(const std::string& name, const FileReport& report, std::ostream& out) {
+  const fs::path file = fs::u8path(name);
+  std::vector<const Finding*> shown;
+  for (const Finding& finding : report.findings.shown()) shown.push_back(&finding);
+  std::stable_sort(shown.begin(), shown.end(),
+                   [](const Finding* a, const Finding* b) { return a->at < b->at; });
+  std::vector<std::uint64_t> offsets;
+  for (const Finding* finding : shown)
+    if (finding->placed) offsets.push_back(finding->at);
+  const std::vector<Place> places = locate(file, offsets);
+
+  std::size_t placed = 0;
+  for (const Finding* finding : shown) {
+    out << name << ':';
+    if (finding->placed) {
+      const Place& place = places[placed++];
+      out << place.line << ':' << place.column << ':';
+    }
+    out << ' ' << severityName(severityOf(finding->kind)) << ": "
+        << sentence(file, *finding) << " [" << kindName(finding->kind) << "]\n";
+  }
+  for (int k = 0; k < static_cast<int>(Kind::kKinds); ++k) {
+    const Kind kind = static_cast<Kind>(k);
+    const std::uint64_t count = report.findings.countOf(kind);
+    if (count > Findings::kShown)
+      out << name << ": note: " << textMore(count - Findings::kShown, kind) << " ["
+          << kindName(Kind::kMore) << "]\n";
+  }
+}
+
+void printSummary(const std::string& name, const FileReport& report, std::ostream& out) {
+  if (report.findings.errors() == 0)
+    out << name << ": "
+        << textSummary(report.n, report.entries, report.zeros, report.bandwidth,
+                       report.profile, report.negatives)
+        << '\n';
+  out << name << ": " << textCounts(report.findings.errors(), report.findings.warnings())
+      << '\n';
+}
+
+// False when the picture is not all on disk.
+bool writePicture(const std::string& name, const FileReport& report, std::ostream& out) {
+  std::ofstream file;
+  writePictureFile(*report.picture, fs::u8path(name), file);
+  out << (file.fail() ? kPictureWriteError : kPictureWritten);
+  return !file.fail();
+}
+
+}  // namespace
+
+int checkFiles(const std::vector<std::string>& names, bool picture, const WorkPlan& plan,
+               std::ostream& out) {
+  int status = 0;
+  try {
+    for (const std::string& name : names) {
+      const FileReport report = checkFile(name, plan, picture);
+      printFindings(name, report, out);
+      printSummary(name, report, out);
+      if (report.findings.errors() > 0 || report.findings.warnings() > 0) status = 1;
+      if (picture && report.findings.errors() == 0 && !writePicture(name, report, out))
+        status = 1;
+    }
+  } catch (const std::bad_alloc&) {
+    out << kMemAllocError;
+    status = 1;
+  }
+  out.flush();
+  return status;
+}

@@ -1,0 +1,241 @@
+#include "check/check_texts.h"
+
+namespace {
+
+struct KindText {
+  const char* name;
+  Severity severity;
+};
+
+const KindText kKinds[] = {
+    {"open", Severity::kError},
+    {"number", Severity::kError},
+    {"too-large", Severity::kError},
+    {"short-file", Severity::kError},
+    {"entry-count", Severity::kError},
+    {"row-start", Severity::kError},
+    {"column-range", Severity::kError},
+    {"missing-pairs", Severity::kWarning},
+    {"column-zero", Severity::kWarning},
+    {"upper", Severity::kWarning},
+    {"unsorted", Severity::kWarning},
+    {"duplicate", Severity::kWarning},
+    {"first-row-start", Severity::kWarning},
+    {"trailing", Severity::kWarning},
+    {"underflow", Severity::kWarning},
+    {"zero", Severity::kWarning},
+    {"ctrl-z", Severity::kNote},
+    {"more", Severity::kNote},
+};
+static_assert(sizeof kKinds / sizeof *kKinds == static_cast<std::size_t>(Kind::kKinds),
+              "every kind has its name");
+
+std::string number(std::uint64_t value) { return std::to_string(value); }
+std::string number(std::int64_t value) { return std::to_string(value); }
+
+// "1 entry", "2 entries".
+std::string counted(std::uint64_t count, const char* one, const char* many) {
+  return number(count) + " " + (count == 1 ? one : many);
+}
+
+std::string entryOf(std::uint64_t k, std::int64_t entries, std::uint64_t row) {
+  return "entry " + number(k + 1) + " of " + number(entries) +
+         (row == 0 ? " (before row 1)" : " (row " + number(row) + ")");
+}
+
+// Entries first..last counted from 1: "entry 3", "entries 3 to 5".
+std::string entryRange(std::uint64_t first, std::uint64_t last) {
+  return first == last ? "entry " + number(first)
+                       : "entries " + number(first) + " to " + number(last);
+}
+
+const std::string kFound(1, kFoundMark);
+
+}  // namespace
+
+const char kFoundEnd[] = "the end of the file";
+
+const char* kindName(Kind kind) { return kKinds[static_cast<int>(kind)].name; }
+Severity severityOf(Kind kind) { return kKinds[static_cast<int>(kind)].severity; }
+
+const char* severityName(Severity severity) {
+  switch (severity) {
+    case Severity::kError:
+      return "error";
+    case Severity::kWarning:
+      return "warning";
+    default:
+      return "note";
+  }
+}
+
+// Bytes that a terminal would act on, or that are not ASCII, are shown as
+// escapes, so that a finding is one line of plain text.
+std::string foundText(const std::string& bytes, bool cut) {
+  if (bytes.empty()) return kFoundEnd;
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string text = "'";
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == '\\') {
+      text += "\\\\";
+    } else if (byte < 0x20 || byte >= 0x7F) {
+      text += "\\x";
+      text += kHex[byte >> 4];
+      text += kHex[byte & 0xF];
+    } else {
+      text += c;
+    }
+  }
+  return text + (cut ? "'..." : "'");
+}
+
+std::string dueOrder() { return "the order"; }
+
+std::string dueDiagonal(std::uint64_t i, std::uint32_t n) {
+  return "diagonal value " + number(i) + " of " + number(std::uint64_t{n});
+}
+
+std::string dueRowStart(std::uint64_t i, std::uint32_t n) {
+  const std::string which =
+      "row start " + number(i) + " of " + number(std::uint64_t{n} + 1);
+  return i == std::uint64_t{n} + 1 ? "the entry count (" + which + ")" : which;
+}
+
+std::string dueValue(std::uint64_t k, std::int64_t entries, std::uint64_t row) {
+  return "the value of " + entryOf(k, entries, row);
+}
+
+std::string dueColumn(std::uint64_t k, std::int64_t entries, std::uint64_t row) {
+  return "the column of " + entryOf(k, entries, row);
+}
+
+std::string textNumber(const std::string& due, bool outOfRange) {
+  return "expected " + due + ", found " + kFound +
+         (outOfRange ? ", which is out of range" : "");
+}
+
+std::string textUnreadable(const std::string& due) {
+  return "expected " + due + ", but the file cannot be read from here";
+}
+
+std::string textOpen(bool directory) {
+  return directory ? "is a directory, not a matrix file" : "cannot be opened for reading";
+}
+
+std::string textOrderTooLarge(std::uint32_t n) {
+  return "the order " + number(std::uint64_t{n}) + " needs arrays over 4 GiB";
+}
+
+std::string textEntriesTooLarge(std::int64_t entries) {
+  return "the entry count " + number(entries) + " needs arrays over 4 GiB";
+}
+
+std::string textShortFile(std::uint32_t n, std::uint64_t need, std::uint64_t left) {
+  return "the order " + number(std::uint64_t{n}) + " needs at least " + number(need) +
+         " more bytes for its diagonal values and row starts, but " + number(left) +
+         (left == 1 ? " follows" : " follow");
+}
+
+std::string textEntryCount(std::int64_t entries, std::uint32_t n) {
+  if (entries < 0) return "the entry count " + number(entries) + " is negative";
+  const std::uint64_t cells = std::uint64_t{n} * (n > 0 ? n - 1 : 0) / 2;
+  return "the entry count " + number(entries) + " is more than the " + number(cells) +
+         " cells below the diagonal";
+}
+
+std::string textRowStartOutside(std::uint64_t i, std::uint32_t n, std::int64_t start,
+                                std::int64_t entries) {
+  return dueRowStart(i, n) + " is " + number(start) + ", outside 0 to " +
+         number(entries) + ", the entry count";
+}
+
+std::string textRowStartDecreasing(std::uint64_t i, std::uint32_t n, std::int64_t start,
+                                   std::int64_t before) {
+  return dueRowStart(i, n) + " is " + number(start) +
+         ", smaller than the one before it, " + number(before);
+}
+
+std::string textFirstRowStart(std::int64_t start) {
+  const auto first = static_cast<std::uint64_t>(start);
+  return "the first row start is " + number(start) + ", not 0: " + entryRange(1, first) +
+         (first == 1 ? " belongs" : " belong") + " to no row";
+}
+
+std::string textColumnRange(const std::string& column, std::int32_t c, std::uint32_t n) {
+  return column + " is " + number(std::int64_t{c}) + ", outside 0 to " +
+         number(std::uint64_t{n});
+}
+
+std::string textColumnZero(const std::string& column) {
+  return column + " is 0: columns count from 1";
+}
+
+std::string textUpper(const std::string& column, std::int32_t c, std::uint64_t row) {
+  return column + " is " + number(std::int64_t{c}) +
+         ", on or above the diagonal: expected a column below " + number(row);
+}
+
+std::string textUnsorted(const std::string& column, std::int32_t c, std::int32_t before) {
+  return column + " is " + number(std::int64_t{c}) +
+         ", smaller than the one before it in the row, " + number(std::int64_t{before});
+}
+
+std::string textDuplicate(const std::string& column, std::int32_t c) {
+  return column + " is " + number(std::int64_t{c}) +
+         ", the same as the one before it in the row";
+}
+
+std::string textMissingPairs(std::uint64_t read, std::int64_t entries, bool valueAlone) {
+  const auto all = static_cast<std::uint64_t>(entries);
+  std::string text =
+      "the text ends after " + number(read) + " of " + counted(all, "entry", "entries");
+  std::uint64_t next = read + 1;
+  if (valueAlone) {
+    text += " and the value of entry " + number(next) + ", whose column reads 0";
+    ++next;
+  }
+  if (next > all) return text;
+  return text + (valueAlone ? "; " : ": ") + entryRange(next, all) +
+         (next == all ? " reads" : " read") + " as 0.0 in column 0";
+}
+
+std::string textTrailing(std::int64_t entries) {
+  const std::string last = entries == 0 ? "the row starts, with no entries"
+                                        : "the last entry, entry " + number(entries);
+  return "expected nothing more after " + last + ", found " + kFound +
+         ": is the entry count too small?";
+}
+
+std::string textUnderflow(const std::string& value) {
+  return value + " is written as not zero but is too small for a double: it reads as 0.0";
+}
+
+std::string textZero(std::uint64_t row, std::int64_t column) {
+  return "the stored value of A(" + number(row) + "," + number(column) + ") is zero";
+}
+
+std::string textCtrlZ(bool sizeKnown, std::uint64_t after) {
+  if (!sizeKnown) return "the text ends at this Ctrl-Z: what follows it is not read";
+  return "the text ends at this Ctrl-Z: the " + counted(after, "byte", "bytes") +
+         (after == 1 ? " after it is" : " after it are") + " not read";
+}
+
+std::string textMore(std::uint64_t more, Kind kind) {
+  return number(more) + " more [" + kindName(kind) + "] not shown";
+}
+
+std::string textSummary(std::uint32_t n, std::int64_t entries, std::uint64_t zeros,
+                        std::uint64_t bandwidth, std::uint64_t profile,
+                        std::uint64_t negatives) {
+  return "order " + number(std::uint64_t{n}) + ", " +
+         counted(static_cast<std::uint64_t>(entries), "entry", "entries") + ", " +
+         counted(zeros, "stored zero", "stored zeros") + ", bandwidth " +
+         number(bandwidth) + ", profile " + number(profile) + ", " +
+         counted(negatives, "negative diagonal value", "negative diagonal values");
+}
+
+std::string textCounts(std::uint64_t errors, std::uint64_t warnings) {
+  return counted(errors, "error", "errors") + ", " +
+         counted(warnings, "warning", "warnings");
+}

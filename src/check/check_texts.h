@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Everything the check says, in one place: the kinds of finding with their
+// severities, the sentences of the findings and the summary.
+
+enum class Severity : std::uint8_t { kError, kWarning, kNote };
+
+// The kinds, in the order their "more" notes come in.
+enum class Kind : std::uint8_t {
+  // Errors: exactly what makes a run refuse the file.
+  kOpen,
+  kNumber,
+  kTooLarge,
+  kShortFile,
+  kEntryCount,
+  kRowStart,
+  kColumnRange,
+  // Warnings: what a run accepts, but shows the file is not what was meant.
+  kMissingPairs,
+  kColumnZero,
+  kUpper,
+  kUnsorted,
+  kDuplicate,
+  kFirstRowStart,
+  kTrailing,
+  kUnderflow,
+  kZero,
+  // Notes.
+  kCtrlZ,
+  kMore,
+  kKinds
+};
+
+const char* kindName(Kind kind);  // "column-zero"
+Severity severityOf(Kind kind);
+const char* severityName(Severity severity);  // "warning"
+
+// Where the text found at a finding's place goes in its sentence.
+constexpr char kFoundMark = '\x01';
+// The text found there, quoted; or the end of the file.
+std::string foundText(const std::string& bytes, bool cut);
+extern const char kFoundEnd[];  // "the end of the file"
+
+// What was due where a number failed.
+std::string dueOrder();
+std::string dueDiagonal(std::uint64_t i, std::uint32_t n);
+std::string dueRowStart(std::uint64_t i, std::uint32_t n);
+// Entry k counts from 0 here and from 1 in the text; row 0 is before row 1.
+std::string dueValue(std::uint64_t k, std::int64_t entries, std::uint64_t row);
+std::string dueColumn(std::uint64_t k, std::int64_t entries, std::uint64_t row);
+
+// The sentences; kFoundMark stands for the text found.
+std::string textNumber(const std::string& due, bool outOfRange);
+std::string textUnreadable(const std::string& due);
+std::string textOpen(bool directory);
+std::string textOrderTooLarge(std::uint32_t n);
+std::string textEntriesTooLarge(std::int64_t entries);
+std::string textShortFile(std::uint32_t n, std::uint64_t need, std::uint64_t left);
+std::string textEntryCount(std::int64_t entries, std::uint32_t n);
+std::string textRowStartOutside(std::uint64_t i, std::uint32_t n, std::int64_t start,
+                                std::int64_t entries);
+std::string textRowStartDecreasing(std::uint64_t i, std::uint32_t n, std::int64_t start,
+                                   std::int64_t before);
+std::string textFirstRowStart(std::int64_t start);
+std::string textColumnRange(const std::string& column, std::int32_t c, std::uint32_t n);
+std::string textColumnZero(const std::string& column);
+std::string textUpper(const std::string& column, std::int32_t c, std::uint64_t row);
+std::string textUnsorted(const std::string& column, std::int32_t c, std::int32_t before);
+std::string textDuplicate(const std::string& column, std::int32_t c);
+std::string textMissingPairs(std::uint64_t read, std::int64_t entries, bool valueAlone);
+std::string textTrailing(std::int64_t entries);
+std::string textUnderflow(const std::string& value);
+std::string textZero(std::uint64_t row, std::int64_t column);
+std::string textCtrlZ(bool sizeKnown, std::uint64_t after);
+std::string textMore(std::uint64_t more, Kind kind);
+
+// The two summary lines, without the file's name.
+std::string textSummary(std::uint32_t n, std::int64_t entries, std::uint64_t zeros,
+                        std::uint64_t bandwidth, std::uint64_t profile,
+                        std::uint64_t negatives);
+std::string textCounts(std::uint64_t errors, std::uint64_t warnings);

@@ -1,0 +1,229 @@
+#include "check/file_check.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "check/pair_check.h"
+#include "check/places.h"
+#include "matrix/load_rules.h"
+#include "matrix/number_scanner.h"
+#include "matrix/pair_reader.h"
+#include "matrix/text_mode.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// One file, section by section as the loader reads it. Each step returns
+// false where the loader would refuse the file and the check stops.
+class FileCheck {
+ public:
+  FileCheck(const std::string& name, const WorkPlan& plan, bool picture)
+      : path_(fs::u8path(name)), plan_(plan), picture_(picture) {}
+
+  FileReport run();
+
+ private:
+  bool open();
+  bool readOrder();
+  bool readDiagonal();
+  bool readRowStarts();
+  bool rowStartsFit();
+  void readPairs();
+  void readRest();
+  void noteCtrlZ();
+
+  void failedNumber(const std::string& due);
+  void textEnded(const std::string& due);
+  void add(Kind kind, std::uint64_t at, std::string text) {
+    report_.findings.add(kind, at, std::move(text));
+  }
+
+  const fs::path path_;
+  const WorkPlan& plan_;
+  const bool picture_;
+  std::ifstream in_;
+  NumberScanner numbers_{in_, plan_.readBlock};
+  FileReport report_;
+  std::uint32_t n_ = 0;
+  std::vector<std::int32_t> rowStart_;  // n+2, as the loader's
+  std::uint64_t orderAt_ = 0, firstStartAt_ = 0, lastStartAt_ = 0;
+};
+
+FileReport FileCheck::run() {
+  if (open()) {
+    if (readOrder() && readDiagonal() && readRowStarts() && rowStartsFit()) readPairs();
+    noteCtrlZ();
+  }
+  return std::move(report_);
+}
+
+bool FileCheck::open() {
+  in_.open(path_, std::ios_base::in | textFileMode());
+  std::error_code error;
+  const bool directory = fs::is_directory(path_, error);
+  if (in_.is_open() && !directory) return true;
+  report_.findings.count(Kind::kOpen);
+  report_.findings.add(Finding{Kind::kOpen, false, 0, textOpen(directory)});
+  return false;
+}
+
+// Where a number was due and the extraction failed.
+void FileCheck::failedNumber(const std::string& due) {
+  const std::uint64_t at = numbers_.lastStart();
+  if (in_.bad()) {
+    add(Kind::kNumber, at, textUnreadable(due));
+  } else if (in_.eof() && at == numbers_.consumed()) {
+    textEnded(due);
+  } else {
+    // Failing, the extraction stores the largest value for a number out of
+    // range and zero for one that is none.
+    add(Kind::kNumber, at, textNumber(due, numbers_.lastOutOfRange()));
+  }
+}
+
+// Where a number was due and the text had ended.
+void FileCheck::textEnded(const std::string& due) {
+  std::string text = textNumber(due, false);
+  text.replace(text.find(kFoundMark), 1, kFoundEnd);
+  add(Kind::kNumber, numbers_.consumed(), std::move(text));
+}
+
+bool FileCheck::readOrder() {
+  numbers_.skipByteOrderMark();
+  numbers_ >> n_;
+  if (numbers_.failed()) {
+    failedNumber(dueOrder());
+    return false;
+  }
+  orderAt_ = numbers_.lastStart();
+  report_.n = n_;
+  if (!numbers_.good()) {
+    textEnded(n_ > 0 ? dueDiagonal(1, n_) : dueRowStart(1, n_));
+    return false;
+  }
+  if (!orderFits(n_)) {
+    add(Kind::kTooLarge, orderAt_, textOrderTooLarge(n_));
+    return false;
+  }
+  const std::optional<std::uint64_t> left = bytesAfter(path_, numbers_.consumed());
+  if (!roomForOrder(left, n_)) {
+    add(Kind::kShortFile, orderAt_, textShortFile(n_, bytesForOrder(n_), *left));
+    return false;
+  }
+  if (picture_) report_.picture = std::make_unique<PictureGrid>(n_);
+  rowStart_.assign(std::size_t{n_} + 2, 0);
+  return true;
+}
+
+bool FileCheck::readDiagonal() {
+  for (std::uint64_t i = 1; i <= n_; ++i) {
+    double value = 0.0;
+    numbers_ >> value;
+    if (numbers_.failed()) {
+      failedNumber(dueDiagonal(i, n_));
+      return false;
+    }
+    if (value == 0.0) {
+      const std::uint64_t at = numbers_.lastStart();
+      if (numbers_.lastUnderflowed())
+        add(Kind::kUnderflow, at, textUnderflow(dueDiagonal(i, n_)));
+      ++report_.zeros;
+      add(Kind::kZero, at, textZero(i, static_cast<std::int64_t>(i)));
+    }
+    if (value < 0.0) ++report_.negatives;
+    if (report_.picture) report_.picture->diagonal(i, value);
+  }
+  if (numbers_.good()) return true;
+  textEnded(dueRowStart(1, n_));
+  return false;
+}
+
+bool FileCheck::readRowStarts() {
+  for (std::uint64_t i = 1; i <= std::uint64_t{n_} + 1; ++i) {
+    numbers_ >> rowStart_[i];
+    if (numbers_.failed()) {
+      failedNumber(dueRowStart(i, n_));
+      return false;
+    }
+    if (i == 1) firstStartAt_ = numbers_.lastStart();
+  }
+  lastStartAt_ = numbers_.lastStart();
+  return true;
+}
+
+bool FileCheck::rowStartsFit() {
+  const std::int64_t entries = rowStart_[std::size_t{n_} + 1];
+  report_.entries = entries;
+  if (!entryCountFits(entries, n_)) {
+    add(Kind::kEntryCount, lastStartAt_, textEntryCount(entries, n_));
+    return false;
+  }
+  // The run refuses this only once the row starts are found to fit, and
+  // the check reads the pairs all the same.
+  if (!entriesFit(static_cast<std::uint32_t>(entries)))
+    add(Kind::kTooLarge, lastStartAt_, textEntriesTooLarge(entries));
+  const RowStartCheck check = firstRowStartFault(rowStart_.data(), n_);
+  if (rowStart_[1] != 0 && check.row != 1)
+    add(Kind::kFirstRowStart, firstStartAt_, textFirstRowStart(rowStart_[1]));
+  if (check.fault == RowStartFault::kNone) return true;
+  // Only row starts 1 and n+1 keep their places; this one is read again.
+  const std::uint64_t at =
+      integerAt(path_, firstStartAt_, check.row - 1, plan_.readBlock);
+  const std::int64_t start = rowStart_[check.row];
+  add(Kind::kRowStart, at,
+      check.fault == RowStartFault::kOutside
+          ? textRowStartOutside(check.row, n_, start, entries)
+          : textRowStartDecreasing(check.row, n_, start, rowStart_[check.row - 1]));
+  return false;
+}
+
+void FileCheck::readPairs() {
+  const auto count = static_cast<std::uint32_t>(report_.entries);
+  PairCheck pairs(rowStart_, n_, report_.findings, report_.picture.get());
+  const PairsRead read = ::readPairs(numbers_, pairs, count, plan_);
+  pairs.finish();
+  report_.zeros += pairs.zeros();
+  report_.bandwidth = pairs.bandwidth();
+  report_.profile = pairs.profile();
+  if (numbers_.failed()) {
+    const std::uint64_t k = read.failedNumber / 2;
+    const auto row = static_cast<std::uint64_t>(
+        std::upper_bound(rowStart_.begin() + 1, rowStart_.end() - 1,
+                         static_cast<std::int64_t>(k)) -
+        (rowStart_.begin() + 1));
+    failedNumber(read.failedNumber % 2 == 0 ? dueValue(k, report_.entries, row)
+                                            : dueColumn(k, report_.entries, row));
+    return;
+  }
+  if (pairs.pairsRead() < count) {
+    add(Kind::kMissingPairs, numbers_.consumed(),
+        textMissingPairs(pairs.pairsRead(), report_.entries, pairs.valueAlone()));
+    return;
+  }
+  readRest();
+}
+
+// Anything after the last pair, and on to the end of the text, for a Ctrl-Z
+// that may end it.
+void FileCheck::readRest() {
+  if (numbers_.numberFollows())
+    add(Kind::kTrailing, numbers_.consumed(), textTrailing(report_.entries));
+  numbers_.skipText();
+}
+
+void FileCheck::noteCtrlZ() {
+  if (!numbers_.textCut()) return;
+  const std::uint64_t at = numbers_.consumed();
+  const std::optional<std::uint64_t> left = bytesAfter(path_, at + 1);
+  add(Kind::kCtrlZ, at, textCtrlZ(left.has_value(), left.value_or(0)));
+}
+
+}  // namespace
+
+FileReport checkFile(const std::string& name, const WorkPlan& plan, bool picture) {
+  FileCheck check(name, plan, picture);
+  return check.run();
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "check/findings.h"
+#include "report/picture.h"
+#include "work/work_plan.h"
+
+// What the check of one matrix file found and read.
+struct FileReport {
+  Findings findings;
+  // The summary's numbers, of what was read.
+  std::uint32_t n = 0;
+  std::int64_t entries = 0;  // the entry count the row starts give
+  std::uint64_t zeros = 0;   // stored values read that are exactly zero
+  std::uint64_t bandwidth = 0;
+  std::uint64_t profile = 0;
+  std::uint64_t negatives = 0;  // diagonal values below zero
+  // With a picture asked for: what was drawn of the file (all of it when the
+  // file has no error).
+  std::unique_ptr<PictureGrid> picture;
+};
+
+// Checks the file named `name` (UTF-8), read exactly as a run reads
+// "filematr.dat": the same number scanner and pair reader, the same rules,
+// by `plan`. Memory runs out only as std::bad_alloc.
+FileReport checkFile(const std::string& name, const WorkPlan& plan, bool picture);

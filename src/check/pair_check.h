@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "check/findings.h"
+#include "matrix/pair_reader.h"
+#include "report/picture.h"
+
+// The check's sink for the pairs section: it takes each span of pairs as the
+// pair reader converts it, counts and judges them, draws them when there is
+// a picture, and keeps none of them. rowStart[1..n+1] are the file's row
+// starts, already found to fit.
+class PairCheck final : public PairSink {
+ public:
+  PairCheck(const std::vector<std::int32_t>& rowStart, std::uint32_t n,
+            Findings& findings, PictureGrid* picture);
+
+  Room room(std::uint32_t first, std::uint32_t count) override;
+  void take(const PairSpan& pairs) override;
+  // Once the reader is done: the last row's part of the profile.
+  void finish();
+
+  std::uint64_t pairsRead() const { return read_; }  // whole pairs
+  bool valueAlone() const { return valueAlone_; }    // and a value without its column
+  std::uint64_t zeros() const { return zeros_; }
+  std::uint64_t bandwidth() const { return bandwidth_; }
+  std::uint64_t profile() const { return profile_; }
+
+ private:
+  void nextRow();
+  void judge(std::int32_t c, double v, const PairSpan& pairs, std::uint32_t p);
+  void judgeOrder(std::int32_t c, const PairSpan& pairs, std::uint32_t p);
+  void stored(double v, std::int64_t column, const PairSpan& pairs, std::uint32_t p);
+  std::string column(std::uint32_t p, const PairSpan& pairs) const;
+
+  const std::vector<std::int32_t>& rowStart_;
+  const std::uint32_t n_;
+  const std::int64_t entries_;
+  Findings& findings_;
+  PictureGrid* picture_;
+  std::vector<double> values_;
+  std::vector<std::int32_t> columns_;
+
+  std::uint64_t row_ = 0;    // the row of the pairs at hand; 0 before row 1
+  std::int64_t rowEnd_ = 0;  // the first pair after that row
+  std::int32_t before_ = 0;  // the column before in the row, when in 1..n
+  std::uint64_t smallest_ =
+      0;  // the row's smallest column below the diagonal; row_ if none
+  std::uint64_t read_ = 0;
+  bool valueAlone_ = false;
+  std::uint64_t zeros_ = 0, bandwidth_ = 0, profile_ = 0;
+};

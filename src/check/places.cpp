@@ -1,0 +1,104 @@
+#include "check/places.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <memory>
+
+#include "matrix/characters.h"
+#include "matrix/number_scanner.h"
+#include "matrix/text_mode.h"
+
+namespace {
+
+constexpr std::size_t kBlock = 1 << 20;
+
+std::ifstream openAt(const std::filesystem::path& file, std::uint64_t offset) {
+  std::ifstream in(file, std::ios_base::in | textFileMode());
+  in.seekg(static_cast<std::streamoff>(offset));
+  return in;
+}
+
+// A file's bytes a block at a time, counting the lines before a place.
+class LineCounter {
+ public:
+  explicit LineCounter(const std::filesystem::path& file)
+      : in_(file, std::ios_base::in | textFileMode()), block_(new char[kBlock]) {}
+
+  Place placeOf(std::uint64_t offset);
+
+ private:
+  bool fill();
+
+  std::ifstream in_;
+  std::unique_ptr<char[]> block_;
+  std::uint64_t base_ = 0;     // the offset of block_[0]
+  std::size_t size_ = 0;       // bytes in block_
+  std::uint64_t counted_ = 0;  // bytes looked at
+  std::uint64_t line_ = 1;
+  std::uint64_t lineStart_ = 0;  // the offset of the line's first byte
+  bool started_ = false;
+};
+
+bool LineCounter::fill() {
+  base_ += size_;
+  in_.read(block_.get(), kBlock);
+  size_ = static_cast<std::size_t>(in_.gcount());
+  if (!started_) {
+    started_ = true;
+    // The byte order mark is not part of the first line's columns.
+    if (size_ >= 3 && std::memcmp(block_.get(), "\xEF\xBB\xBF", 3) == 0) lineStart_ = 3;
+  }
+  return size_ > 0;
+}
+
+Place LineCounter::placeOf(std::uint64_t offset) {
+  while (counted_ < offset) {
+    if (counted_ == base_ + size_ && !fill()) break;
+    const char* const first = block_.get() + (counted_ - base_);
+    const char* const last = block_.get() + (std::min(offset, base_ + size_) - base_);
+    line_ += static_cast<std::uint64_t>(std::count(first, last, '\n'));
+    for (const char* p = last; p != first; --p) {
+      if (p[-1] == '\n') {
+        lineStart_ = base_ + static_cast<std::uint64_t>(p - block_.get());
+        break;
+      }
+    }
+    counted_ = base_ + static_cast<std::uint64_t>(last - block_.get());
+  }
+  Place place;
+  place.line = line_;
+  place.column = offset >= lineStart_ ? offset - lineStart_ + 1 : 1;
+  return place;
+}
+
+}  // namespace
+
+std::vector<Place> locate(const std::filesystem::path& file,
+                          const std::vector<std::uint64_t>& offsets) {
+  std::vector<Place> places;
+  if (offsets.empty()) return places;
+  LineCounter lines(file);
+  for (const std::uint64_t offset : offsets) places.push_back(lines.placeOf(offset));
+  return places;
+}
+
+std::string textAt(const std::filesystem::path& file, std::uint64_t offset, bool& cut) {
+  std::ifstream in = openAt(file, offset);
+  char bytes[kFoundBytes + 1];
+  in.read(bytes, sizeof bytes);
+  const std::size_t size = textLength(bytes, static_cast<std::size_t>(in.gcount()));
+  std::size_t length = 0;
+  while (length < size && !isSpace(bytes[length])) ++length;
+  cut = length > kFoundBytes;
+  return std::string(bytes, std::min(length, kFoundBytes));
+}
+
+std::uint64_t integerAt(const std::filesystem::path& file, std::uint64_t from,
+                        std::uint64_t skip, std::size_t blockSize) {
+  std::ifstream in = openAt(file, from);
+  NumberScanner numbers(in, blockSize);
+  std::int32_t value = 0;
+  for (std::uint64_t k = 0; k <= skip; ++k) numbers >> value;
+  return from + numbers.lastStart();
+}

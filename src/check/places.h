@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// Byte offsets of a file turned into places for people, only once there is
+// something to report: the check keeps offsets, and reads the file again for
+// the lines of those it shows.
+
+// A line counts line feeds before it, from 1 (a lone CR is no line break);
+// a column counts bytes from the last line feed, from 1, the byte order mark
+// not counted.
+struct Place {
+  std::uint64_t line = 1;
+  std::uint64_t column = 1;
+};
+
+// The places of `offsets`, which ascend, reading the file up to the last.
+std::vector<Place> locate(const std::filesystem::path& file,
+                          const std::vector<std::uint64_t>& offsets);
+
+// The text at `offset` up to the next whitespace, at most kFoundBytes of it,
+// ending where the text of the file ends; `cut` when there was more.
+constexpr std::size_t kFoundBytes = 20;
+std::string textAt(const std::filesystem::path& file, std::uint64_t offset, bool& cut);
+
+// Where extraction `skip` (from 0) of 32-bit integers begins when the file
+// is read by the number scanner from `from`, where one began before.
+std::uint64_t integerAt(const std::filesystem::path& file, std::uint64_t from,
+                        std::uint64_t skip, std::size_t blockSize);

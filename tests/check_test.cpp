@@ -1,0 +1,300 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "check/check_files.h"
+#include "check/file_check.h"
+#include "matrix/load_rules.h"
+#include "matrix/lower_matrix.h"
+#include "matrix/text_mode.h"
+#include "report/picture.h"
+#include "support/capture_console.h"
+#include "support/fatal_stop_throw.h"
+#include "support/files.h"
+#include "support/pair_outcome.h"
+#include "support/paths.h"
+#include "work/work_plan.h"
+
+namespace {
+
+struct Checked {
+  int status = -1;
+  std::string console;
+};
+
+// `tritable --check` on the named files, in-process, in the working directory.
+Checked check(const std::vector<std::string>& names, const WorkPlan& plan = WorkPlan{}) {
+  std::ostringstream out;
+  Checked checked;
+  checked.status = checkFiles(names, false, plan, out);
+  checked.console = out.str();
+  return checked;
+}
+
+// A file's output without the file's name and the sentences, which are for
+// people: "LINE:COLUMN: SEVERITY [KIND]" for each finding, the "more" notes
+// and the summary as they are.
+std::string reduced(const std::string& console, const std::string& name) {
+  static const std::regex placed(
+      R"(^(\d+:\d+: )?(error|warning|note): .* \[([a-z-]+)\]$)");
+  std::istringstream lines(console);
+  std::string line, out;
+  while (std::getline(lines, line)) {
+    if (line.rfind(name + ":", 0) != 0) {
+      out += "not about " + name + ": " + line + "\n";
+      continue;
+    }
+    line.erase(0, name.size() + 1);
+    if (!line.empty() && line[0] == ' ') line.erase(0, 1);
+    std::smatch m;
+    if (std::regex_match(line, m, placed) && m[3] != "more")
+      line = m[1].str() + m[2].str() + " [" + m[3].str() + "]";
+    out += line + "\n";
+  }
+  return out;
+}
+
+std::vector<std::string> checkFixtures() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dataDir() / "check"))
+    if (entry.path().extension() == ".dat") names.push_back(entry.path().stem().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool endsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() &&
+         text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Whether this platform's text ends at a Ctrl-Z, as the scanner sees it.
+bool ctrlZEndsText() { return textLength("\x1a", 1) == 0; }
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  std::string out;
+  for (std::size_t at = 0;;) {
+    const std::size_t next = text.find(from, at);
+    out += text.substr(at, next - at);
+    if (next == std::string::npos) return out;
+    out += to;
+    at = next + from.size();
+  }
+}
+
+// Each NAME.dat in tests/data/check comes with the NAME.expect that its
+// check must give: the place, severity and kind of every finding, in file
+// order, then its summary.
+class CheckFixture : public testing::TestWithParam<std::string> {};
+
+TEST_P(CheckFixture, GivesItsFindingsAndSummary) {
+  const fs::path base = dataDir() / "check" / GetParam();
+  const std::string text = readBytes(base.string() + ".dat");
+  const std::string expected = readText(base.string() + ".expect");
+  const std::string name = GetParam() + ".dat";
+  // The same places whatever the line ends and the blanks: a CR before a line
+  // feed, a lone CR or a tab for a space, a byte order mark before it all.
+  const std::vector<std::pair<const char*, std::string>> forms = {
+      {"as it is", text},
+      {"CR LF", replaced(text, "\n", "\r\n")},
+      {"lone CR for spaces", replaced(text, " ", "\r")},
+      {"tabs for spaces", replaced(text, " ", "\t")},
+      {"byte order mark", "\xEF\xBB\xBF" + text}};
+  // Read one number at a time, and in batches on threads that cut the file
+  // at every few bytes.
+  for (const WorkPlan& plan : {WorkPlan{}, pairPlan(3, 16, 7), pairPlan(2, 5, 1)}) {
+    for (const auto& form : forms) {
+      SCOPED_TRACE(std::string(form.first) + ", threads " + std::to_string(plan.threads));
+      ScratchDir dir;
+      writeText(name, form.second);
+      const Checked got = check({name}, plan);
+      EXPECT_EQ(reduced(got.console, name), expected) << got.console;
+      EXPECT_EQ(got.status, endsWith(expected, "0 errors, 0 warnings\n") ? 0 : 1);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, CheckFixture, testing::ValuesIn(checkFixtures()),
+                         [](const auto& info) { return info.param; });
+
+// On Windows the text ends at the first Ctrl-Z, as for a run, and the check
+// says where; elsewhere the byte is text, which no number holds.
+TEST(CheckCtrlZ, EndsTheTextOnWindowsOnly) {
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string windows, elsewhere;  // the findings, reduced
+  };
+  const std::string example = "3\n4 5 6\n0 0 1 2\n-1 1\n";
+  const std::string summary =
+      "order 3, 2 entries, 0 stored zeros, bandwidth 1, profile 2, 0 negative diagonal "
+      "values\n";
+  const Case cases[] = {
+      {"after the last pair", example + "-2 2\n\x1a junk",
+       "6:1: note [ctrl-z]\n" + summary + "0 errors, 0 warnings\n",
+       "6:1: warning [trailing]\n" + summary + "0 errors, 1 warning\n"},
+      {"among the pairs", example + "\x1a-2 2\n",
+       "5:1: warning [missing-pairs]\n5:1: note [ctrl-z]\n" + summary +
+           "0 errors, 1 warning\n",
+       "5:1: error [number]\n1 error, 0 warnings\n"},
+      {"first", "\x1a" + example + "-2 2\n",
+       "1:1: error [number]\n1:1: note [ctrl-z]\n1 error, 0 warnings\n",
+       "1:1: error [number]\n1 error, 0 warnings\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const WorkPlan& plan : {WorkPlan{}, pairPlan(3, 8, 5)}) {
+      ScratchDir dir;
+      writeText("cut.dat", c.file);
+      const Checked got = check({"cut.dat"}, plan);
+      EXPECT_EQ(reduced(got.console, "cut.dat"),
+                ctrlZEndsText() ? c.windows : c.elsewhere)
+          << got.console;
+    }
+  }
+  // How many bytes the note says are not read.
+  ScratchDir dir;
+  writeText("cut.dat", example + "-2 2\n\x1a junk");
+  const std::string note = ctrlZEndsText() ? "the 5 bytes after it are not read" : "";
+  EXPECT_NE(check({"cut.dat"}).console.find(note), std::string::npos);
+}
+
+// Every file gives its findings and summary as alone, in the order given; a
+// missing one is an error of its own and the others are still checked.
+TEST(CheckFiles, EachInTurnAndAMissingOneAmongThem) {
+  ScratchDir dir;
+  const std::vector<std::string> names = {"clean.dat", "missing.dat",
+                                          "columns_from_zero.dat"};
+  for (const std::string& name : {names[0], names[2]})
+    fs::copy_file(dataDir() / "check" / name, name);
+  std::string alone;
+  for (const std::string& name : names) alone += check({name}).console;
+  const Checked all = check(names);
+  EXPECT_EQ(all.console, alone);
+  EXPECT_EQ(all.status, 1);
+  EXPECT_EQ(reduced(check({names[1]}).console, names[1]),
+            "error [open]\n1 error, 0 warnings\n");
+  fs::create_directory("folder.dat");
+  EXPECT_EQ(reduced(check({"folder.dat"}).console, "folder.dat"),
+            "error [open]\n1 error, 0 warnings\n");
+  // Only files without errors or warnings end with status 0.
+  EXPECT_EQ(check({names[0], names[0]}).status, 0);
+}
+
+// What a run makes of "filematr.dat": its refusal, or what the check's
+// summary and picture must hold, found from the loaded arrays.
+struct RunOutcome {
+  std::string refusal;
+  std::uint32_t n = 0;
+  std::int64_t nnz = 0;
+  std::uint64_t zeroReports = 0, bandwidth = 0, profile = 0, negatives = 0;
+  std::vector<std::uint8_t> picture;
+};
+
+RunOutcome runOn() {
+  RunOutcome run;
+  try {
+    LowerMatrix m;
+    run.n = m.n;
+    run.nnz = m.nnz;
+    for (std::uint64_t i = 1; i <= m.n; ++i) {
+      run.negatives += m.diag[i] < 0.0;
+      std::uint64_t smallest = i;
+      for (std::int32_t k = m.rowStart[i]; k < m.rowStart[i + 1]; ++k) {
+        const auto j = static_cast<std::uint64_t>(m.offCol[k]);
+        if (j >= 1 && j < i) smallest = std::min(smallest, j);
+      }
+      run.bandwidth = std::max(run.bandwidth, i - smallest);
+      run.profile += i - smallest;
+    }
+    PictureGrid grid(m.n);
+    classifyCells(m, grid, WorkPlan{});
+    const std::size_t side = grid.shape().side;
+    run.picture.assign(grid.pixels(), grid.pixels() + side * side);
+    CaptureConsole console;
+    m.writeTable();
+    const std::string reports = console.text();
+    run.zeroReports =
+        static_cast<std::uint64_t>(std::count(reports.begin(), reports.end(), '\n'));
+  } catch (const FatalStop& stop) {
+    run.refusal = stop.message;
+  }
+  return run;
+}
+
+// The run's message for a file whose first error is of this kind.
+std::string refusalFor(Kind kind) {
+  if (kind == Kind::kOpen) return kOpenFileError;
+  return kind == Kind::kTooLarge ? kMemAllocError : kReadDataError;
+}
+
+// The check holds to the run: an error exactly for the files a run refuses,
+// the first of them saying which refusal; for the files it loads, the
+// summary's numbers and the picture that the loaded matrix gives.
+void expectCheckHoldsToRun(const std::string& text, const WorkPlan& plan) {
+  ScratchDir dir;
+  writeText(kMatrixFileName, text);
+  const RunOutcome run = runOn();
+  const FileReport report = checkFile(kMatrixFileName, plan, true);
+  const Findings& findings = report.findings;
+  ASSERT_EQ(findings.errors() > 0, !run.refusal.empty()) << run.refusal;
+  if (!run.refusal.empty()) {
+    std::vector<Finding> shown = findings.shown();
+    std::stable_sort(shown.begin(), shown.end(),
+                     [](const Finding& a, const Finding& b) { return a.at < b.at; });
+    const auto error = std::find_if(shown.begin(), shown.end(), [](const Finding& f) {
+      return severityOf(f.kind) == Severity::kError;
+    });
+    ASSERT_NE(error, shown.end());
+    EXPECT_EQ(refusalFor(error->kind), run.refusal) << kindName(error->kind);
+    return;
+  }
+  // Pairs the file does not hold read as zeros the run reports.
+  if (findings.countOf(Kind::kMissingPairs) > 0) return;
+  EXPECT_EQ(report.n, run.n);
+  EXPECT_EQ(report.entries, run.nnz);
+  EXPECT_EQ(report.zeros, run.zeroReports);
+  EXPECT_EQ(report.bandwidth, run.bandwidth);
+  EXPECT_EQ(report.profile, run.profile);
+  EXPECT_EQ(report.negatives, run.negatives);
+  ASSERT_TRUE(report.picture);
+  const std::size_t side = report.picture->shape().side;
+  EXPECT_TRUE(std::equal(run.picture.begin(), run.picture.end(), report.picture->pixels(),
+                         report.picture->pixels() + side * side))
+      << "the check's picture is not the run's";
+}
+
+std::vector<fs::path> everyFixture() {
+  std::vector<fs::path> files;
+  for (const char* folder : {"tables", "read_data_error", "mem_alloc_err", "check"})
+    for (const auto& entry : fs::directory_iterator(dataDir() / folder))
+      if (entry.path().extension() == ".dat") files.push_back(entry.path());
+  for (const auto& entry : fs::directory_iterator(sourceDir() / "fuzz/corpus/load_table"))
+    files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+class CheckAgainstRun : public testing::TestWithParam<fs::path> {};
+
+TEST_P(CheckAgainstRun, ErrsExactlyWhereTheRunRefuses) {
+  const std::string text = readBytes(GetParam());
+  for (const WorkPlan& plan : {WorkPlan{}, pairPlan(3, 16, 7)}) {
+    SCOPED_TRACE("threads " + std::to_string(plan.threads));
+    expectCheckHoldsToRun(text, plan);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, CheckAgainstRun, testing::ValuesIn(everyFixture()),
+                         [](const testing::TestParamInfo<fs::path>& info) {
+                           std::string name =
+                               info.param.parent_path().filename().string() + "_" +
+                               info.param.stem().string();
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
+
+}  // namespace
