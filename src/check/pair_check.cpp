@@ -37,9 +37,10 @@ void PairCheck::finish() {
 
 void PairCheck::take(const PairSpan& pairs) {
   const std::uint32_t whole = pairs.lastHasColumn ? pairs.count : pairs.count - 1;
-  for (std::uint32_t p = 0; p < whole; ++p) {
+  for (std::uint32_t p = 0; p < whole;) {
     while (static_cast<std::int64_t>(pairs.first) + p >= rowEnd_) nextRow();
-    judge(pairs.columns[p], pairs.values[p], pairs, p);
+    const std::int64_t end = std::min<std::int64_t>(whole, rowEnd_ - pairs.first);
+    p = takeRow(pairs, p, static_cast<std::uint32_t>(end));
   }
   read_ = std::uint64_t{pairs.first} + whole;
   if (whole < pairs.count) {
@@ -50,6 +51,35 @@ void PairCheck::take(const PairSpan& pairs) {
   }
 }
 
+// Pairs p..end-1, all of the row at hand; where they end. Nearly every pair
+// lies below the diagonal, after the column before it in its row (or first),
+// and is not zero: those take a few instructions, in locals that the pairs
+// cannot alias.
+std::uint32_t PairCheck::takeRow(const PairSpan& pairs, std::uint32_t p,
+                                 std::uint32_t end) {
+  const std::uint64_t row = row_;
+  std::int32_t before = before_;
+  for (; p < end; ++p) {
+    const std::int32_t c = pairs.columns[p];
+    const double v = pairs.values[p];
+    if (c > before && static_cast<std::uint64_t>(c) < row && v != 0.0) {
+      if (static_cast<std::uint64_t>(c) < smallest_) {
+        smallest_ = static_cast<std::uint64_t>(c);
+        bandwidth_ = std::max(bandwidth_, row - smallest_);
+      }
+      before = c;
+      if (picture_ != nullptr) picture_->entry(row, c, v);
+    } else {
+      before_ = before;
+      judge(c, v, pairs, p);
+      before = before_;
+    }
+  }
+  before_ = before;
+  return p;
+}
+
+// Any pair, with all it may show.
 void PairCheck::judge(std::int32_t c, double v, const PairSpan& pairs, std::uint32_t p) {
   if (!columnFits(c, n_)) {
     if (findings_.count(Kind::kColumnRange))
@@ -74,8 +104,8 @@ void PairCheck::judge(std::int32_t c, double v, const PairSpan& pairs, std::uint
     if (findings_.count(Kind::kUpper))
       findings_.add({Kind::kUpper, true, pairs.places->at(2 * std::uint64_t{p} + 1),
                      textUpper(column(p, pairs), c, row_)});
-  } else {
-    smallest_ = std::min(smallest_, j);
+  } else if (j < smallest_) {
+    smallest_ = j;
     bandwidth_ = std::max(bandwidth_, row_ - j);
   }
   judgeOrder(c, pairs, p);

@@ -29,6 +29,7 @@ class PairCheck final : public PairSink {
 
  private:
   void nextRow();
+  std::uint32_t takeRow(const PairSpan& pairs, std::uint32_t p, std::uint32_t end);
   void judge(std::int32_t c, double v, const PairSpan& pairs, std::uint32_t p);
   void judgeOrder(std::int32_t c, const PairSpan& pairs, std::uint32_t p);
   void stored(double v, std::int64_t column, const PairSpan& pairs, std::uint32_t p);
@@ -45,8 +46,8 @@ class PairCheck final : public PairSink {
   std::uint64_t row_ = 0;    // the row of the pairs at hand; 0 before row 1
   std::int64_t rowEnd_ = 0;  // the first pair after that row
   std::int32_t before_ = 0;  // the column before in the row, when in 1..n
-  std::uint64_t smallest_ =
-      0;  // the row's smallest column below the diagonal; row_ if none
+  // The row's smallest column below the diagonal; row_ when it has none.
+  std::uint64_t smallest_ = 0;
   std::uint64_t read_ = 0;
   bool valueAlone_ = false;
   std::uint64_t zeros_ = 0, bandwidth_ = 0, profile_ = 0;

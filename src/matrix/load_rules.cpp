@@ -52,7 +52,3 @@ RowStartCheck firstRowStartFault(const std::int32_t* rowStart, std::uint32_t n) 
   }
   return {};
 }
-
-bool columnFits(std::int32_t column, std::uint32_t n) {
-  return column >= 0 && static_cast<std::uint32_t>(column) <= n;
-}

@@ -54,4 +54,6 @@ struct RowStartCheck {
 RowStartCheck firstRowStartFault(const std::int32_t* rowStart, std::uint32_t n);
 
 // A column lies in 0..n: 0 is what the pairs that a file does not hold read.
-bool columnFits(std::int32_t column, std::uint32_t n);
+inline bool columnFits(std::int32_t column, std::uint32_t n) {
+  return column >= 0 && static_cast<std::uint32_t>(column) <= n;
+}
