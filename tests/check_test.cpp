@@ -17,6 +17,7 @@
 #include "support/files.h"
 #include "support/pair_outcome.h"
 #include "support/paths.h"
+#include "support/random_matrix.h"
 #include "work/work_plan.h"
 
 namespace {
@@ -182,6 +183,41 @@ TEST(CheckFiles, EachInTurnAndAMissingOneAmongThem) {
             "error [open]\n1 error, 0 warnings\n");
   // Only files without errors or warnings end with status 0.
   EXPECT_EQ(check({names[0], names[0]}).status, 0);
+}
+
+// tritable --check --picture writes the picture that a run with --picture
+// writes, byte for byte, and leaves "output.txt" alone.
+TEST(CheckPicture, IsTheRunsPicture) {
+  const std::vector<std::string> files = {
+      "0\n0\n",
+      readBytes(dataDir() / "tables/stored_zeros.dat"),
+      readBytes(dataDir() / "check/columns_from_zero.dat"),
+      readBytes(dataDir() / "check/row_starts_from_one.dat"),
+      readBytes(dataDir() / "check/columns_out_of_order.dat"),
+      randomMatrix(1024, 0.01, true, 1),
+      randomMatrix(1025, 0.005, true, 2),
+      randomMatrix(3000, 0.001, true, 4)};
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    for (const WorkPlan& plan : {WorkPlan{}, pairPlan(3, 64, 16)}) {
+      SCOPED_TRACE("file " + std::to_string(f) + ", threads " +
+                   std::to_string(plan.threads));
+      ScratchDir dir;
+      writeText(kMatrixFileName, files[f]);
+      {
+        LowerMatrix ob;
+        ob.writePicture();
+      }
+      const std::string run = readBytes("output.png");
+      ASSERT_FALSE(run.empty());
+      fs::remove("output.png");
+      fs::remove("output.txt");
+      std::ostringstream out;
+      checkFiles({kMatrixFileName}, true, plan, out);
+      EXPECT_TRUE(endsWith(out.str(), "\npicture is output.png\n")) << out.str();
+      EXPECT_TRUE(readBytes("output.png") == run) << "the pictures differ";
+      EXPECT_FALSE(fs::exists("output.txt"));
+    }
+  }
 }
 
 // What a run makes of "filematr.dat": its refusal, or what the check's

@@ -239,6 +239,7 @@ struct Unreadable {
   bool needsPermissions;
   std::function<void(const fs::path&)> make;
   const char* message;
+  const char* finding;  // what the check says of it
 };
 
 void PrintTo(const Unreadable& u, std::ostream* os) { *os << u.name; }
@@ -253,6 +254,10 @@ TEST_P(MatrixUnreadable, StopsWithItsMessage) {
   EXPECT_TRUE(startsWith(r.console, GetParam().message)) << r.console;
   EXPECT_EQ(r.console.find("results are"), std::string::npos);
   EXPECT_EQ(r.errors, "");
+  // The check errs where the run refuses.
+  const RunResult check = runProgram(programPath(), options({"--check"}));
+  EXPECT_EQ(check.status, 1);
+  EXPECT_TRUE(startsWith(check.console, GetParam().finding)) << check.console;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -261,14 +266,23 @@ INSTANTIATE_TEST_SUITE_P(
                                [](const fs::path& d) {
                                  fs::create_symlink("filematr.dat", d / "filematr.dat");
                                },
-                               kOpenError},
+                               kOpenError, "filematr.dat: error: cannot be opened"},
                     Unreadable{"NoReadPermission", true,
                                [](const fs::path& d) {
                                  writeText(d / "filematr.dat", "1\n1.0\n0 0\n");
                                  fs::permissions(d / "filematr.dat",
                                                  fs::perms::owner_write);
                                },
-                               kOpenError}),
+                               kOpenError, "filematr.dat: error: cannot be opened"},
+                    // Opens, but every read of it fails.
+                    Unreadable{
+                        "ReadsFail", false,
+                        [](const fs::path& d) {
+                          fs::create_symlink("/proc/self/mem", d / "filematr.dat");
+                        },
+                        kReadError,
+                        "filematr.dat:1:1: error: expected the order, but the file "
+                        "cannot be read from here [number]"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- The viewer fails -------------------------------------------------------

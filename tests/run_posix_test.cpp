@@ -128,4 +128,37 @@ TEST_F(CompleteRun, WithoutThePictureOptionOutputPngIsLeftAlone) {
   }
 }
 
+TEST_F(CompleteRun, CheckStartsNoViewerAndHoldsNoConsole) {
+  writeText(bin.path() / "less", "#!/bin/sh\n: >viewer-ran\n");
+  fs::permissions(bin.path() / "less", fs::perms::owner_all);
+  fs::copy_file(dataDir() / "check" / "columns_from_zero.dat",
+                dir.path() / "filematr.dat");
+  for (const char* name : {"filematr.dat", "missing.dat"}) {
+    SCOPED_TRACE(name);
+    RunOptions o = options("\n");
+    o.args = {"--check", name};
+    Session session(programPath(), o, Stream::Terminal, Stream::Terminal);
+    EXPECT_TRUE(session.endsWithin(10s)) << "the check waited";
+    const RunResult r = session.finish();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.console.find(kPrompt), std::string::npos) << r.console;
+    EXPECT_FALSE(fs::exists(dir.path() / "viewer-ran"));
+  }
+}
+
+TEST_F(CompleteRun, CheckedPictureIsTheRunsPicture) {
+  fs::copy_file(dataDir() / "check" / "row_starts_from_one.dat",
+                dir.path() / "filematr.dat");
+  const RunResult run = runOnTerminal({"--picture"});
+  ASSERT_EQ(run.status, 0) << run.console;
+  const std::string picture = readBytes(dir.path() / "output.png");
+  fs::remove(dir.path() / "output.png");
+  const RunResult r = runOnTerminal({"--check", "--picture"});
+  EXPECT_EQ(r.status, 1);  // the file has warnings
+  EXPECT_TRUE(r.console.size() > 22 && r.console.compare(r.console.size() - 22, 22,
+                                                         "picture is output.png\n") == 0)
+      << r.console;
+  EXPECT_TRUE(readBytes(dir.path() / "output.png") == picture);
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/files.h"
@@ -81,9 +83,124 @@ TEST_F(Run, HelpAndVersionOpenCreateOrChangeNoFile) {
   }
   // The usage names every option; the version is all there is to say.
   const RunResult help = run("", {"--help"});
-  for (const char* option : {"--help", "-h", "/?", "--version", "--picture"})
+  for (const char* option : {"--help", "-h", "/?", "--version", "--picture", "--check",
+                             "tritable --check shows where a refused file is wrong"})
     EXPECT_NE(help.console.find(option), std::string::npos) << option;
   EXPECT_EQ(run("", {"--version"}).console, version);
+}
+
+// Every file in the run's directory, and its time.
+std::vector<std::pair<fs::path, fs::file_time_type>> filesIn(const fs::path& dir) {
+  std::vector<std::pair<fs::path, fs::file_time_type>> files;
+  for (const auto& entry : fs::directory_iterator(dir))
+    files.emplace_back(entry.path().filename(), fs::last_write_time(entry.path()));
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+TEST_F(Run, UnknownOptionsAreRefusedBeforeAnyFileIsTouched) {
+  fs::copy_file(dataDir() / "tables" / "example.dat", dir.path() / "filematr.dat");
+  writeEarlier(dir.path() / "output.txt", "an earlier table\n");
+  writeEarlier(dir.path() / "output.png", "an earlier picture");
+  const auto before = filesIn(dir.path());
+  struct Case {
+    std::vector<std::string> args;
+    std::string refused;
+  };
+  for (const Case& c :
+       {Case{{"--pictrue"}, "--pictrue"}, Case{{"--check", "--pictrue"}, "--pictrue"},
+        Case{{"--pictures"}, "--pictures"}, Case{{"-picture"}, "-picture"},
+        Case{{"table", "-x", "--y"}, "-x"}, Case{{"-"}, "-"},
+        Case{{"--help", "--check", "-h-"}, "-h-"},
+        Case{{"--check", "-x", "--", "-y"}, "-x"}}) {
+    SCOPED_TRACE(c.refused);
+    const RunResult r = run("", c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.console,
+              "tritable: unknown option '" + c.refused + "'\nTry 'tritable --help'.\n");
+    EXPECT_EQ(r.errors, "");
+    EXPECT_EQ(filesIn(dir.path()), before);
+  }
+  // One file only for a picture.
+  const RunResult r = run("", {"--check", "--picture", "filematr.dat", "filematr.dat"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.console,
+            "tritable: --check --picture takes one file\nTry 'tritable --help'.\n");
+  EXPECT_EQ(filesIn(dir.path()), before);
+}
+
+TEST_F(Run, CheckWritesNothingAndTouchesNoFile) {
+  fs::copy_file(dataDir() / "check" / "columns_from_zero.dat",
+                dir.path() / "filematr.dat");
+  writeEarlier(dir.path() / "output.txt", "an earlier table\n");
+  writeEarlier(dir.path() / "output.png", "an earlier picture");
+  writeEarlier(dir.path() / "-x.dat", readText(dataDir() / "check" / "clean.dat"));
+  const auto before = filesIn(dir.path());
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string start;  // of the console
+  };
+  for (const Case& c :
+       {Case{{"--check"}, 1, "filematr.dat:4:3: warning: "},
+        Case{{"--check", "filematr.dat"}, 1, "filematr.dat:4:3: warning: "},
+        Case{{"--check", "--", "-x.dat"}, 0, "-x.dat: order 3, 2 entries"},
+        Case{{"--check", "missing.dat"}, 1, "missing.dat: error: "},
+        Case{{"--check", "--picture", "missing.dat"}, 1, "missing.dat: error: "}}) {
+    SCOPED_TRACE(c.args.back());
+    const RunResult r = run("", c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_TRUE(startsWith(r.console, c.start)) << r.console;
+    EXPECT_EQ(r.console.find("results are"), std::string::npos);
+    EXPECT_EQ(r.console.find("picture is"), std::string::npos);
+    EXPECT_EQ(r.errors, "");
+    EXPECT_EQ(filesIn(dir.path()), before);
+  }
+  // No table is made, even where there was none.
+  fs::remove(dir.path() / "output.txt");
+  EXPECT_EQ(run("", {"--check"}).status, 1);
+  EXPECT_FALSE(fs::exists(dir.path() / "output.txt"));
+}
+
+TEST_F(Run, CheckedPictureThatCannotBeWrittenIsAWriteError) {
+  const std::string original = readText(dataDir() / "tables" / "example.dat");
+  matrix(original);
+  const fs::path picture = dir.path() / "output.png";
+  fs::create_directory(picture);
+  RunResult r = run("", {"--check", "--picture"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(startsWith(r.console, "filematr.dat: order 3")) << r.console;
+  EXPECT_NE(
+      r.console.find("\nfilematr.dat: 0 errors, 0 warnings\noutput.png: write error\n"),
+      std::string::npos)
+      << r.console;
+  fs::remove(picture);
+  // The checked file or a table under the picture's name stays as it was.
+  writeText(dir.path() / "output.txt", "an earlier table\n");
+  for (const char* target : {"filematr.dat", "output.txt"}) {
+    SCOPED_TRACE(target);
+    fs::remove(picture);
+    fs::create_hard_link(dir.path() / target, picture);
+    r = run("", {"--check", "--picture"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(
+        r.console.size() > 24 &&
+        r.console.compare(r.console.size() - 24, 24, "output.png: write error\n") == 0)
+        << r.console;
+    EXPECT_EQ(readText(dir.path() / "filematr.dat"), original);
+    EXPECT_EQ(readText(dir.path() / "output.txt"), "an earlier table\n");
+  }
+}
+
+TEST_F(Run, CheckedFileWithAnErrorGetsNoPicture) {
+  matrix("3\n4 5 6\n0 0 1 2\n-1 1\n-2 9\n");
+  const auto stamp = writeEarlier(dir.path() / "output.png", "an earlier picture");
+  const RunResult r = run("", {"--check", "--picture"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.console.find("picture is"), std::string::npos) << r.console;
+  EXPECT_NE(r.console.find("[column-range]"), std::string::npos) << r.console;
+  EXPECT_EQ(readBytes(dir.path() / "output.png"), "an earlier picture");
+  EXPECT_EQ(fs::last_write_time(dir.path() / "output.png"), stamp);
 }
 
 TEST_F(Run, TableThatIsTheMatrixFileUnderAnotherNameIsRefusedBeforeEitherChanges) {
