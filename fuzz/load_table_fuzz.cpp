@@ -1,10 +1,14 @@
-// One matrix file through the whole load, table and picture grid. The
-// sanitizers catch any access outside the arrays; this checks what they cannot
-// see: the object's promises after a load, the table's size against its bound
-// from n and nnz, bounded console output, that a refused file leaves no table
-// rows, and that every grid pixel has a class its place allows.
+// One matrix file through the whole load, table and picture grid, and through
+// the check. The sanitizers catch any access outside the arrays; this checks
+// what they cannot see: the object's promises after a load, the table's size
+// against its bound from n and nnz, bounded console output, that a refused
+// file leaves no table rows, that every grid pixel has a class its place
+// allows; and that the check errs exactly where the run refuses, its first
+// error saying which refusal, with the run's count of stored zeros and the
+// run's picture for a file the run loads, in a bounded number of lines.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,10 +18,14 @@
 #include <iostream>
 #include <iterator>
 #include <new>
+#include <ostream>
 #include <streambuf>
 #include <string>
 #include <vector>
 
+#include "check/check_files.h"
+#include "check/file_check.h"
+#include "matrix/load_rules.h"
 #include "matrix/lower_matrix.h"
 #include "report/picture.h"
 #include "support/fatal_stop_throw.h"
@@ -106,7 +114,7 @@ void checkTable(const std::string& table, std::uint64_t n, std::uint64_t nnz,
 
 // A diagonal pixel always stands for a stored value; elsewhere a pixel with
 // nothing stored shows the side of the diagonal it lies on.
-void checkPicture(const LowerMatrix& ob, const WorkPlan& plan) {
+std::vector<std::uint8_t> checkPicture(const LowerMatrix& ob, const WorkPlan& plan) {
   PictureGrid grid(ob.n);
   classifyCells(ob, grid, plan);
   const PictureShape& shape = grid.shape();
@@ -119,6 +127,66 @@ void checkPicture(const LowerMatrix& ob, const WorkPlan& plan) {
         finding("pixel on the wrong side of the diagonal", p, q);
     }
   }
+  return std::vector<std::uint8_t>(grid.pixels(),
+                                   grid.pixels() + std::size_t{shape.side} * shape.side);
+}
+
+// What a run made of the file.
+struct Run {
+  std::string refusal;  // its message, or "" when it loaded the file
+  std::uint64_t n = 0, nnz = 0, zeroReports = 0;
+  std::vector<std::uint8_t> picture;
+};
+
+// The first error of the check, in file order, names the run's refusal.
+void checkRefusal(const Findings& findings, const std::string& refusal) {
+  const Finding* first = nullptr;
+  for (const Finding& f : findings.shown())
+    if (severityOf(f.kind) == Severity::kError && (first == nullptr || f.at < first->at))
+      first = &f;
+  if (first == nullptr) finding("an error and none shown");
+  const std::string expected = first->kind == Kind::kOpen       ? kOpenFileError
+                               : first->kind == Kind::kTooLarge ? kMemAllocError
+                                                                : kReadDataError;
+  if (refusal != expected) finding("the check's first error is not the refusal");
+}
+
+void checkTheCheck(const Run& run) {
+  const FileReport report = checkFile(kMatrixFileName, WorkPlan{}, true);
+  const Findings& findings = report.findings;
+  // The run's arrays may be refused here for want of memory alone.
+  const bool outOfMemory =
+      run.refusal == kMemAllocError &&
+      static_cast<std::uint64_t>(report.entries + 1) * 8 > kMemoryForArrays;
+  if (findings.errors() > 0 && run.refusal.empty())
+    finding("an error in a file the run loads");
+  if (findings.errors() == 0 && !run.refusal.empty() && !outOfMemory)
+    finding("no error in a file the run refuses");
+  if (findings.errors() > 0) {
+    checkRefusal(findings, run.refusal);
+    return;
+  }
+  if (!run.refusal.empty()) return;
+  if (report.n != run.n || static_cast<std::uint64_t>(report.entries) != run.nnz)
+    finding("the check's order or entry count", report.n, run.n);
+  // Pairs the file does not hold read as zeros the run reports.
+  if (findings.countOf(Kind::kMissingPairs) == 0 && report.zeros != run.zeroReports)
+    finding("the check's stored zeros are not the run's", report.zeros, run.zeroReports);
+  const std::size_t side = report.picture->shape().side;
+  if (!std::equal(run.picture.begin(), run.picture.end(), report.picture->pixels(),
+                  report.picture->pixels() + side * side))
+    finding("the check's picture is not the run's");
+}
+
+// What the check prints is bounded: at most kShown findings of each kind and
+// a note for the rest, two summary lines, the picture's line.
+void checkCheckOutput() {
+  LineCounter lines;
+  std::ostream out(&lines);
+  checkFiles({kMatrixFileName}, false, WorkPlan{}, out);
+  const std::uint64_t kinds = static_cast<std::uint64_t>(Kind::kKinds);
+  if (lines.lines > kinds * (Findings::kShown + 1) + 3)
+    finding("the check's output over its bound", lines.lines);
 }
 
 }  // namespace
@@ -158,31 +226,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   LineCounter console;
   std::streambuf* const previous = std::cout.rdbuf(&console);
-  bool refused = false;
-  std::uint64_t n = 0, nnz = 0;
+  Run run;
   bool triangle = false;
   try {
     // All on this thread: the pair_reader target holds the threads to it.
     const WorkPlan plan;
     LowerMatrix ob(plan);
     checkLoaded(ob);
-    n = ob.n;
-    nnz = ob.nnz;
+    run.n = ob.n;
+    run.nnz = ob.nnz;
     triangle = wellFormed(ob);
     ob.writeTable();
-    checkPicture(ob, plan);
-  } catch (const FatalStop&) {
-    refused = true;
+    run.zeroReports = console.lines;
+    run.picture = checkPicture(ob, plan);
+  } catch (const FatalStop& stop) {
+    run.refusal = stop.message;
   }
   std::cout.rdbuf(previous);
 
+  checkTheCheck(run);
+  checkCheckOutput();
   const std::string table = readAll("output.txt");
-  if (refused) {
+  if (!run.refusal.empty()) {
     if (!table.empty()) finding("refused file wrote table rows", table.size());
     return 0;
   }
   // One zero report at most per stored value.
-  if (console.lines > n + nnz) finding("console over its bound", console.lines, n + nnz);
-  checkTable(table, n, nnz, triangle);
+  if (console.lines > run.n + run.nnz)
+    finding("console over its bound", console.lines, run.n + run.nnz);
+  checkTable(table, run.n, run.nnz, triangle);
   return 0;
 }

@@ -12,9 +12,11 @@
 #include <new>
 #include <streambuf>
 #include <string>
+#include <vector>
 
 #include "app/options.h"
 #include "app/run.h"
+#include "check/check_files.h"
 #include "matrix/lower_matrix.h"
 #include "support/fatal_stop_throw.h"
 #include "support/files.h"
@@ -165,6 +167,53 @@ TEST(OutOfMemory, AnyAllocationThatFailsGivesTheSameResultsOrTheMemoryMessage) {
     EXPECT_EQ(got.picture, expected.picture);
   }
   // Both ways out were taken: some allocations can be done without.
+  EXPECT_GT(sameResults, 0);
+  EXPECT_GT(memoryMessages, 0);
+}
+
+// The check of the same matrix, with words after its pairs, by the same plan,
+// with allocation `failing` failing.
+Outcome check(const std::string& matrix, const WorkPlan& plan, long failing) {
+  ScratchDir dir;
+  writeText("filematr.dat", matrix + "and some words\n");
+  Outcome outcome;
+  Console console;
+  std::ostream out(&console);
+  const std::vector<std::string> names = {"filematr.dat"};
+  allowance = failing;
+  checkFiles(names, true, plan, out);
+  outcome.failed = failing >= 0 && allowance.load() < 0;
+  allowance = -1;
+  outcome.console = console.text();
+  outcome.table = readBytes("output.txt");
+  outcome.picture = readBytes("output.png");
+  return outcome;
+}
+
+TEST(OutOfMemory, AnyAllocationThatFailsGivesTheSameCheckOrTheMemoryMessage) {
+  const std::string matrix = matrixFile();
+  const WorkPlan plan = threadedPlan();
+  const Outcome expected = check(matrix, plan, -1);
+  ASSERT_NE(expected.console.find("[trailing]"), std::string::npos) << expected.console;
+  ASSERT_NE(expected.console.find("[more]"), std::string::npos) << expected.console;
+  ASSERT_NE(expected.console.find("picture is output.png\n"), std::string::npos);
+  long sameResults = 0, memoryMessages = 0;
+  for (long k = 0;; ++k) {
+    const Outcome got = check(matrix, plan, k);
+    if (!got.failed) break;
+    SCOPED_TRACE("allocation " + std::to_string(k) + " fails");
+    EXPECT_EQ(got.table, "");
+    const std::string stop = "mem_alloc_err\n";
+    if (got.console.size() >= stop.size() &&
+        got.console.compare(got.console.size() - stop.size(), stop.size(), stop) == 0) {
+      ++memoryMessages;
+      EXPECT_EQ(got.console.find("picture is"), std::string::npos) << got.console;
+      continue;
+    }
+    ++sameResults;
+    EXPECT_EQ(got.console, expected.console);
+    EXPECT_EQ(got.picture, expected.picture);
+  }
   EXPECT_GT(sameResults, 0);
   EXPECT_GT(memoryMessages, 0);
 }
