@@ -1,4 +1,5 @@
 #include <cwchar>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,11 @@ std::string narrow(const wchar_t* arg) {
 
 // The wide entry point of a Windows console program; its environment is not used.
 int wmain(int argc, wchar_t* argv[], wchar_t*[]) {
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.push_back(narrow(argv[i]));
-  return runTritable(readOptions(args));
+  try {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.push_back(narrow(argv[i]));
+    return runTritable(readOptions(args));
+  } catch (const std::bad_alloc& xx) {
+    return stopRun(kOutOfMemory);
+  }
 }

@@ -22,15 +22,15 @@ const char kUsage[] =
     "\n"
     "The manual: man tritable, or README.md beside the program.\n";
 
-// A result that is not complete on disk, or that memory ran out for, ends the
-// run as a failure before anything is shown.
-int stopWith(const char* message) {
+}  // namespace
+
+const char kOutOfMemory[] = "mem_alloc_err\n";
+
+int stopRun(const char* message) {
   std::cout << message << std::flush;
   holdConsole();
   return 1;
 }
-
-}  // namespace
 
 int writeResults(LowerMatrix& ob, const Options& options) {
   try {
@@ -38,15 +38,15 @@ int writeResults(LowerMatrix& ob, const Options& options) {
     // A failed write sets badbit, a failed close (the last buffer not flushed)
     // failbit: either way the table on disk is incomplete, so it is not shown
     // and the run does not report success.
-    if (ob.outFile.fail()) return stopWith("output.txt: write error\n");
+    if (ob.outFile.fail()) return stopRun("output.txt: write error\n");
     if (options.picture) {
       ob.writePicture();
-      if (ob.pictureFile.fail()) return stopWith("output.png: write error\n");
+      if (ob.pictureFile.fail()) return stopRun("output.png: write error\n");
       std::cout << "picture is output.png\n";
     }
   } catch (const std::bad_alloc& xx) {
     // Memory ran out for the table's text or the picture.
-    return stopWith("mem_alloc_err\n");
+    return stopRun(kOutOfMemory);
   }
   return 0;
 }

@@ -1,17 +1,15 @@
 #include "matrix/lower_matrix.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <new>
 
 #include "matrix/fatal_stop.h"
+#include "matrix/output_file.h"
 #include "matrix/pair_reader.h"
 #include "matrix/same_file.h"
 #include "matrix/text_mode.h"
-#include "work/work_crew.h"
 
 namespace {
 
@@ -29,31 +27,6 @@ template <typename T>
 T* allocate(std::uint64_t count) {
   if (!fitsIn32Bits<T>(count)) throw std::bad_alloc();
   return new T[static_cast<std::size_t>(count)];
-}
-
-template <typename T>
-T* allocateZeroed(std::uint64_t count) {
-  T* array = allocate<T>(count);
-  std::memset(array, 0, static_cast<std::size_t>(count * sizeof(T)));
-  return array;
-}
-
-// Zeroing a large array is mostly the system handing over its pages, one
-// fault at a time; on several threads those faults are taken side by side.
-void zeroInParallel(char* first, std::size_t bytes, const WorkPlan& plan) {
-  if (plan.threads > 1 && bytes >= plan.minZeroBytes) {
-    WorkCrew crew(plan.threads);
-    if (crew.size() > 0) {
-      const std::size_t share = bytes / crew.size() + 1;
-      const WorkCrew::Job zeroing = [&](unsigned w) {
-        const std::size_t begin = std::min(bytes, share * w);
-        std::memset(first + begin, 0, std::min(bytes, begin + share) - begin);
-      };
-      crew.start(zeroing);
-      if (crew.wait()) return;
-    }
-  }
-  std::memset(first, 0, bytes);
 }
 
 bool isDirectory(const char* name) {
@@ -82,8 +55,12 @@ LowerMatrix::LowerMatrix(const WorkPlan& plan) : plan_(plan) {
     // Opening the table empties it, so it must not be the matrix file under
     // another name.
     if (sameFile(fileName, "output.txt")) fatalStop("output.txt: open file error\n");
-    outFile.open("output.txt", std::ios_base::out | textFileMode());
-    if (!outFile.is_open()) fatalStop("output.txt: open file error\n");
+    // Held for this run before it is emptied: a second run in the same
+    // folder is refused instead of writing into this one's table.
+    OutputOpen table;
+    table.empty = true;
+    if (!openOutput(outFile, "output.txt", textFileMode(), table))
+      fatalStop("output.txt: open file error\n");
 
     numbers.skipByteOrderMark();
     numbers >> n;
@@ -96,12 +73,17 @@ LowerMatrix::LowerMatrix(const WorkPlan& plan) : plan_(plan) {
       fatalStop(kMemAllocError);
     if (!roomForOrder()) fatalStop(kReadDataError);
 
+    // Not filled beforehand: every element is written as its number is read,
+    // so that the memory a file takes grows with what it holds, not with
+    // what its order claims (the system gives the pages as they are touched).
     try {
-      diag = allocateZeroed<double>(std::uint64_t{n} + 1);
-      rowStart = allocateZeroed<std::int32_t>(std::uint64_t{n} + 2);
+      diag = allocate<double>(std::uint64_t{n} + 1);
+      rowStart = allocate<std::int32_t>(std::uint64_t{n} + 2);
     } catch (const std::bad_alloc& xx) {
       fatalStop(kMemAllocError);
     }
+    diag[0] = 0.0;
+    rowStart[0] = 0;
 
     if (!readEntries()) fatalStop(kReadDataError);
   } catch (const std::bad_alloc& xx) {
@@ -130,12 +112,15 @@ void LowerMatrix::release() {
 }
 
 bool LowerMatrix::readEntries() {
-  for (std::uint64_t i = 1; i <= n; ++i) numbers >> diag[i];
+  // Reading stops at the first number that fails: those after it could not
+  // be read either, and the rest of the array is never looked at.
+  for (std::uint64_t i = 1; i <= n && inFile.good(); ++i) numbers >> diag[i];
   if (!inFile.good()) return false;
 
   // The last row start may be the file's last character: end-of-file alone is
   // no error, a failed extraction is.
-  for (std::uint64_t i = 1; i <= std::uint64_t{n} + 1; ++i) numbers >> rowStart[i];
+  for (std::uint64_t i = 1; i <= std::uint64_t{n} + 1 && !inFile.fail(); ++i)
+    numbers >> rowStart[i];
   if (inFile.fail()) return false;
   // Checked before the entry arrays exist: a file that lost a number could
   // otherwise claim half a billion entries and write gigabytes of table.
@@ -148,13 +133,11 @@ bool LowerMatrix::readEntries() {
   } catch (const std::bad_alloc& xx) {
     fatalStop(kMemAllocError);
   }
-  zeroInParallel(reinterpret_cast<char*>(offVal), (std::size_t{nnz} + 1) * sizeof *offVal,
-                 plan_);
-  zeroInParallel(reinterpret_cast<char*>(offCol), (std::size_t{nnz} + 1) * sizeof *offCol,
-                 plan_);
+  offVal[nnz] = 0.0;
+  offCol[nnz] = 0;
 
-  // Pairs may end early only by running out of input; those not held keep 0.0
-  // and column 0. A number that is there but does not convert is an error,
+  // Pairs may end early only by running out of input; those not held are 0.0
+  // in column 0. A number that is there but does not convert is an error,
   // also when it ends the file.
   readPairs(numbers, offVal, offCol, nnz, plan_);
   if (inFile.fail()) return false;
@@ -165,12 +148,13 @@ bool LowerMatrix::readEntries() {
 }
 
 // n diagonal values and n+1 row starts take at least one character each,
-// with whitespace before it. Only a regular file's size is known beforehand.
+// with whitespace before it. Only a regular file's size is known beforehand,
+// and not even that of one whose size the system gives as 0 (/proc).
 bool LowerMatrix::roomForOrder() const {
   std::error_code error;
   if (!std::filesystem::is_regular_file(fileName, error)) return true;
   const std::uintmax_t size = std::filesystem::file_size(fileName, error);
-  if (error) return true;
+  if (error || size == 0) return true;
   const std::uint64_t used = numbers.consumed();
   const std::uint64_t left = size > used ? size - used : 0;
   return left >= 4 * std::uint64_t{n} + 2;

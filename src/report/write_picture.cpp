@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "matrix/lower_matrix.h"
+#include "matrix/output_file.h"
 #include "matrix/same_file.h"
 #include "report/picture.h"
 #include "report/png.h"
@@ -10,23 +11,10 @@ namespace {
 
 const char kPictureName[] = "output.png";
 
-// Opens "output.png" for writing from its start. An existing one is written
-// over in place and cut to length afterwards: emptying it first, as opening
-// for output alone does, made ext4 wait for the table just written to reach
-// the disk (a tenth of a second after a table of 125 MB). A file that cannot
-// be read is emptied all the same.
-void openPicture(std::ofstream& file) {
-  file.open(kPictureName, std::ios::in | std::ios::binary);
-  if (file.is_open()) return;
-  file.clear();
-  file.open(kPictureName, std::ios::binary);
-}
-
 // What was there before, past the `size` bytes just written, goes.
 bool cutToLength(std::streamoff size) {
   std::error_code ec;
   const std::uintmax_t held = std::filesystem::file_size(kPictureName, ec);
-  // Not a regular file (a device, say): there is nothing to cut.
   if (ec || held <= static_cast<std::uintmax_t>(size)) return true;
   std::filesystem::resize_file(kPictureName, static_cast<std::uintmax_t>(size), ec);
   return !ec;
@@ -48,8 +36,17 @@ void LowerMatrix::writePicture() {
     pictureFile.setstate(std::ios::failbit);
     return;
   }
-  openPicture(pictureFile);
-  if (!pictureFile.is_open()) return;
+  // Written over in place and cut to length afterwards rather than emptied
+  // first: emptying it made ext4 wait for the table just written to reach
+  // the disk (a tenth of a second after a table of 125 MB). Anything but a
+  // regular file (a FIFO, a device) would not keep the picture, or would
+  // wait for a reader.
+  OutputOpen picture;
+  picture.regularOnly = true;
+  if (!openOutput(pictureFile, kPictureName, std::ios_base::binary, picture)) {
+    pictureFile.setstate(std::ios_base::failbit);
+    return;
+  }
   PaletteImage image;
   image.grid = grid.get();
   image.columns = image.rows = shape.side;

@@ -26,8 +26,9 @@ PairOutcome readPairsFrom(std::istream& in, std::uint32_t count, const WorkPlan&
   NumberScanner scanner(in, plan.readBlock);
   std::uint32_t order = 0;
   scanner >> order;
-  std::vector<double> values(count + 1, 0.0);
-  std::vector<std::int32_t> columns(count + 1, 0);
+  // What the arrays held before must not show: the reader writes every pair.
+  std::vector<double> values(count + 1, -7.25);
+  std::vector<std::int32_t> columns(count + 1, 12345);
   PairOutcome outcome;
   outcome.batched = readPairs(scanner, values.data(), columns.data(), count, plan);
   outcome.state = in.rdstate();
@@ -56,6 +57,5 @@ WorkPlan pairPlan(unsigned threads, std::size_t batch, std::size_t block) {
   plan.readBatch = batch;
   plan.readBlock = block;
   plan.minPairs = 1;
-  plan.minZeroBytes = 1;
   return plan;
 }
