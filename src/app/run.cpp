@@ -51,14 +51,26 @@ int writeResults(LowerMatrix& ob, const Options& options) {
   return 0;
 }
 
+namespace {
+
+// A console that could not take every line has lost what the run had to say
+// (its zero reports above all): the run cannot claim success, though nothing
+// can tell why.
+int toldOrFailed(int status) {
+  std::cout.flush();
+  return std::cout.fail() ? 1 : status;
+}
+
+}  // namespace
+
 int runTritable(const Options& options) {
   if (options.help) {
     std::cout << kUsage;
-    return 0;
+    return toldOrFailed(0);
   }
   if (options.version) {
     std::cout << "tritable " TRITABLE_VERSION "\n";
-    return 0;
+    return toldOrFailed(0);
   }
 
   // One plan for the run: how the load and the writing share out their work.
@@ -67,5 +79,5 @@ int runTritable(const Options& options) {
   if (const int status = writeResults(ob, options)) return status;
   ob.showTable();
   std::cout << "results are output.txt\n";
-  return 0;
+  return toldOrFailed(0);
 }

@@ -44,6 +44,7 @@ class NumberScanner {
   }
 
   bool good() const { return in_.good(); }
+  bool failed() const { return in_.fail(); }
 
   // The hand-over to the pair reader, which converts text on other threads.
   // take() moves up to `size` bytes of the text not yet read to `to`, first

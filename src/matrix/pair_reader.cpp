@@ -18,9 +18,9 @@
 //        +------ read the next batch ahead, while the crew converts the pairs
 //
 // A batch with anything else in it (a word, a fraction for a column, an
-// overflow, half a pair, the end of the input) is not taken: its text, with
-// what was read ahead, is handed back to the scanner, whose extractions then
-// go on as if no batch had been read, writing over what it left.
+// overflow, half a pair, the end of the input) is not taken: its pairs are
+// set back to zero and its text, with what was read ahead, is handed back to
+// the scanner, whose extractions then go on as if no batch had been read.
 
 namespace {
 
@@ -139,7 +139,12 @@ std::uint32_t Batches::read(double* values, std::int32_t* columns, std::uint32_t
     if (use == 0) return handOver(0, size_, done);
     const std::size_t stop = trimToPairs(use, tokens, cut);
     const auto pairs = static_cast<std::uint32_t>(use / 2);
-    if (!convert(values, columns, done, stop)) return handOver(0, stop, done);
+    if (!convert(values, columns, done, stop)) {
+      // As the extractions would have left them up to where they stop.
+      std::memset(values + done, 0, pairs * sizeof *values);
+      std::memset(columns + done, 0, pairs * sizeof *columns);
+      return handOver(0, stop, done);
+    }
     done += pairs;
     if (done == count) return handOver(stop, stop, done);
     std::swap(now_, ahead_);
@@ -271,9 +276,12 @@ std::uint32_t readPairs(NumberScanner& numbers, double* values, std::int32_t* co
     columnRead = numbers.numberFollows();
     if (columnRead) numbers >> columns[k];
   }
-  // Only now, and only where the file held nothing: a file that claims more
-  // pairs than it has takes memory for what it holds.
-  std::fill(values + k, values + count, 0.0);
-  std::fill(columns + k - (columnRead ? 0 : 1), columns + count, 0);
+  // Only now, and only where the input ran out: a file that claims more pairs
+  // than it holds takes memory for what it holds, and one refused for a
+  // number that does not read takes none for the rest.
+  if (!numbers.failed()) {
+    std::fill(values + k, values + count, 0.0);
+    std::fill(columns + k - (columnRead ? 0 : 1), columns + count, 0);
+  }
   return batched;
 }

@@ -7,8 +7,9 @@
 
 // The pairs section of the matrix file: up to `count` pairs, pair k read as
 // `numbers >> values[k] >> columns[k]`, ending early only when the input runs
-// out; the pairs, or the half of one, that the file does not hold are set to
-// 0.0 and column 0. Nothing needs to be in the arrays beforehand. The
+// out; the pairs, or the half of one, that the file does not hold are then
+// set to 0.0 and column 0, so nothing needs to be in the arrays beforehand.
+// After a number that does not read, the pairs past it are left as they are. The
 // stream's state afterwards, and whatever further reading finds, are those of
 // the extractions one by one. When the plan has threads for at least
 // plan.minPairs pairs, batches of plain numbers are converted on them first

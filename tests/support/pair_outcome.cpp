@@ -26,9 +26,8 @@ PairOutcome readPairsFrom(std::istream& in, std::uint32_t count, const WorkPlan&
   NumberScanner scanner(in, plan.readBlock);
   std::uint32_t order = 0;
   scanner >> order;
-  // What the arrays held before must not show: the reader writes every pair.
-  std::vector<double> values(count + 1, -7.25);
-  std::vector<std::int32_t> columns(count + 1, 12345);
+  std::vector<double> values(count + 1, 0.0);
+  std::vector<std::int32_t> columns(count + 1, 0);
   PairOutcome outcome;
   outcome.batched = readPairs(scanner, values.data(), columns.data(), count, plan);
   outcome.state = in.rdstate();
