@@ -38,10 +38,10 @@ TEST(ProcessMemory, AnyAllocationThatFailsGivesTheResultsOrTheMemoryMessage) {
     if (!fs::exists(mark)) break;
     SCOPED_TRACE("allocation " + std::to_string(k) + " fails");
     if (r.status == 1) {
+      // The message, then the platform's hold, which may have its own prompt.
       ++memoryMessages;
-      const std::string stop = "mem_alloc_err\n";
-      ASSERT_GE(r.console.size(), stop.size()) << r.console;
-      EXPECT_EQ(r.console.substr(r.console.size() - stop.size()), stop);
+      EXPECT_NE(r.console.find("mem_alloc_err\n"), std::string::npos) << r.console;
+      EXPECT_EQ(r.console.find("results are"), std::string::npos) << r.console;
       continue;
     }
     ++sameResults;
