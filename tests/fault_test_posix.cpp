@@ -482,8 +482,16 @@ INSTANTIATE_TEST_SUITE_P(Ways, ViewerFails,
 #define TRITABLE_SHADOW_FACTOR 1
 #endif
 
-std::uint64_t memoryAllowance(std::uint64_t arrayBytes) {
-  return arrayBytes * TRITABLE_SHADOW_FACTOR + (std::uint64_t{64} << 20);
+// AddressSanitizer writes the shadow of every block it hands out, one byte for
+// eight, also of the pages the program never touches.
+#ifndef TRITABLE_HANDED_OUT_SHADOW
+#define TRITABLE_HANDED_OUT_SHADOW 0
+#endif
+
+std::uint64_t memoryAllowance(std::uint64_t arrayBytes,
+                              std::uint64_t untouchedBytes = 0) {
+  return arrayBytes * TRITABLE_SHADOW_FACTOR +
+         untouchedBytes * TRITABLE_HANDED_OUT_SHADOW / 8 + (std::uint64_t{64} << 20);
 }
 
 // n rows with diagonal 1 and no entries, except that rowStart[n+1] is `end`.
@@ -499,7 +507,8 @@ struct HugeRequest {
   const char* name;
   std::function<std::string()> file;
   const char* message;
-  std::uint64_t arrayBytes;  // what the program may allocate before it stops
+  std::uint64_t arrayBytes;      // what the program may allocate before it stops
+  std::uint64_t untouchedBytes;  // what it may ask for and never touch
   // Not a file of that text: "filematr.dat" made some other way.
   std::function<std::unique_ptr<Fifo>(const fs::path&)> make = nullptr;
 };
@@ -517,7 +526,8 @@ TEST_P(Huge, StopsWithItsMessageUsingNoMoreThanItTried) {
   const RunResult r = run();
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(startsWith(r.console, GetParam().message)) << r.console;
-  EXPECT_LE(r.peakMemoryBytes, memoryAllowance(GetParam().arrayBytes))
+  EXPECT_LE(r.peakMemoryBytes,
+            memoryAllowance(GetParam().arrayBytes, GetParam().untouchedBytes))
       << "allocated at most " << GetParam().arrayBytes << " bytes of arrays";
   EXPECT_EQ(fs::file_size(dir.path() / "output.txt"), 0u);
 }
@@ -527,22 +537,23 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Arrays over 4 GiB are refused before anything is allocated.
         HugeRequest{"Order4294967295", [] { return std::string("4294967295\n"); },
-                    kMemAllocError, 0},
+                    kMemAllocError, 0, 0},
         HugeRequest{"Order536870911", [] { return std::string("536870911\n"); },
-                    kMemAllocError, 0},
+                    kMemAllocError, 0, 0},
         // Files too short for their order are refused before their arrays
         // are asked for.
         HugeRequest{"Order100000000ShortFile",
-                    [] { return std::string("100000000\n1.0 2.0\n"); }, kReadError, 0},
+                    [] { return std::string("100000000\n1.0 2.0\n"); }, kReadError, 0, 0},
         HugeRequest{"Order400000000Alone", [] { return std::string("400000000\n"); },
-                    kReadError, 0},
+                    kReadError, 0, 0},
         // No size to tell how short they are: the memory taken must grow with
         // what the file holds, not with what its order asks for.
-        HugeRequest{"Order500000000FromAFifo", nullptr, kReadError, 0,
+        HugeRequest{"Order500000000FromAFifo", nullptr, kReadError, 0, 6000000016,
                     [](const fs::path& p) {
                       return std::make_unique<Fifo>(p, "500000000\n1.5 ");
                     }},
         HugeRequest{"Order500000000InTwoGigabytesOfZeroBytes", nullptr, kReadError, 0,
+                    6000000016,
                     [](const fs::path& p) {
                       writeText(p, "500000000\n1.5\n");
                       fs::resize_file(p, std::uintmax_t{2} << 30);
@@ -552,11 +563,11 @@ INSTANTIATE_TEST_SUITE_P(
         // claims and does not hold.
         HugeRequest{"EntryCount499000000NotHeld",
                     [] { return entryCountMatrix(31623, 499000000) + "1.5 1 x"; },
-                    kReadError, 31624ull * 8 + 31625ull * 4},
+                    kReadError, 31624ull * 8 + 31625ull * 4, 499000001ull * 12},
         // 65537 rows leave room for 2147483647 entries: 16 GiB of values.
         HugeRequest{"EntryCount2147483647",
                     [] { return entryCountMatrix(65537, 2147483647); }, kMemAllocError,
-                    (65538ull * 8) + (65539ull * 4)}),
+                    (65538ull * 8) + (65539ull * 4), 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A /proc file gives its size as 0 whatever it holds; here a process's
