@@ -1,15 +1,19 @@
 #include "matrix/lower_matrix.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <new>
+#include <optional>
 
 #include "matrix/fatal_stop.h"
 #include "matrix/output_file.h"
 #include "matrix/pair_reader.h"
 #include "matrix/same_file.h"
 #include "matrix/text_mode.h"
+#include "work/work_crew.h"
 
 namespace {
 
@@ -32,6 +36,24 @@ T* allocate(std::uint64_t count) {
 bool isDirectory(const char* name) {
   std::error_code error;
   return std::filesystem::is_directory(name, error);
+}
+
+// Zeroing a large array is mostly the system handing over its pages, one
+// fault at a time; on several threads those faults are taken side by side.
+void zeroInParallel(char* first, std::size_t bytes, const WorkPlan& plan) {
+  if (plan.threads > 1 && bytes >= plan.minZeroBytes) {
+    WorkCrew crew(plan.threads);
+    if (crew.size() > 0) {
+      const std::size_t share = bytes / crew.size() + 1;
+      const WorkCrew::Job zeroing = [&](unsigned w) {
+        const std::size_t begin = std::min(bytes, share * w);
+        std::memset(first + begin, 0, std::min(bytes, begin + share) - begin);
+      };
+      crew.start(zeroing);
+      if (crew.wait()) return;
+    }
+  }
+  std::memset(first, 0, bytes);
 }
 
 template <typename T>
@@ -135,6 +157,14 @@ bool LowerMatrix::readEntries() {
   }
   offVal[nnz] = 0.0;
   offCol[nnz] = 0;
+  // The pairs that the rest of the file has room for (each at least "1 1 ")
+  // are zeroed first, on threads, which take their pages side by side; the
+  // pairs beyond only when the file ends before them.
+  const std::optional<std::uint64_t> left = bytesLeft();
+  const std::size_t room =
+      left ? static_cast<std::size_t>(std::min<std::uint64_t>(nnz, (*left + 1) / 4)) : 0;
+  zeroInParallel(reinterpret_cast<char*>(offVal), room * sizeof *offVal, plan_);
+  zeroInParallel(reinterpret_cast<char*>(offCol), room * sizeof *offCol, plan_);
 
   // Pairs may end early only by running out of input; those not held are 0.0
   // in column 0. A number that is there but does not convert is an error,
@@ -147,17 +177,23 @@ bool LowerMatrix::readEntries() {
   return true;
 }
 
-// n diagonal values and n+1 row starts take at least one character each,
-// with whitespace before it. Only a regular file's size is known beforehand,
-// and not even that of one whose size the system gives as 0 (/proc).
-bool LowerMatrix::roomForOrder() const {
+// What the file holds beyond what the scanner has taken. Only a regular
+// file's size is known beforehand, and not even that of one whose size the
+// system gives as 0 (/proc).
+std::optional<std::uint64_t> LowerMatrix::bytesLeft() const {
   std::error_code error;
-  if (!std::filesystem::is_regular_file(fileName, error)) return true;
+  if (!std::filesystem::is_regular_file(fileName, error)) return std::nullopt;
   const std::uintmax_t size = std::filesystem::file_size(fileName, error);
-  if (error || size == 0) return true;
+  if (error || size == 0) return std::nullopt;
   const std::uint64_t used = numbers.consumed();
-  const std::uint64_t left = size > used ? size - used : 0;
-  return left >= 4 * std::uint64_t{n} + 2;
+  return size > used ? size - used : 0;
+}
+
+// n diagonal values and n+1 row starts take at least one character each,
+// with whitespace before it.
+bool LowerMatrix::roomForOrder() const {
+  const std::optional<std::uint64_t> left = bytesLeft();
+  return !left || *left >= 4 * std::uint64_t{n} + 2;
 }
 
 bool LowerMatrix::rowStartsFit() const {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <optional>
 
 #include "matrix/number_scanner.h"
 #include "work/work_plan.h"
@@ -49,6 +50,7 @@ class LowerMatrix {
 
  private:
   bool readEntries();
+  std::optional<std::uint64_t> bytesLeft() const;
   bool roomForOrder() const;
   bool rowStartsFit() const;
   bool columnsFit() const;
