@@ -1,13 +1,21 @@
 // Faults a run can meet on this platform, each run through the built program:
 // a table that cannot be written or created, a matrix file that cannot be
 // read, a viewer that fails, and requests for more memory than there is.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/files.h"
@@ -51,6 +59,9 @@ class Fault : public testing::Test {
   RunResult run(const RunLimits& limits = {}) {
     return runProgram(programPath(), options(), limits);
   }
+  RunResult run(const std::vector<std::string>& args) {
+    return runProgram(programPath(), options(args), RunLimits{});
+  }
   // The viewer starts only when the console is a terminal.
   RunResult runOnTerminal(const std::vector<std::string>& args = {}) {
     return Session(programPath(), options(args), Stream::File, Stream::Terminal).finish();
@@ -59,6 +70,36 @@ class Fault : public testing::Test {
   bool viewerRan() const { return fs::exists(dir.path() / "viewer-ran"); }
 
   TempDir dir, bin;
+};
+
+// A FIFO at `path` that, once the run opens it for reading, gives `text` and
+// ends; with `readAfter`, it is the run that writes and this side reads that
+// many bytes, then goes.
+class Fifo {
+ public:
+  Fifo(const fs::path& path, std::string text, std::size_t readAfter = 0) {
+    mkfifo(path.c_str(), 0644);
+    side_ = std::thread([path, text, readAfter] {
+      const int fd = open(path.c_str(), readAfter > 0 ? O_RDONLY : O_WRONLY);
+      if (fd < 0) return;
+      if (readAfter > 0) {
+        std::string got(readAfter, '\0');
+        for (std::size_t at = 0; at < readAfter;) {
+          const ssize_t n = read(fd, got.data() + at, readAfter - at);
+          if (n <= 0) break;
+          at += static_cast<std::size_t>(n);
+        }
+      } else if (write(fd, text.data(), text.size()) < 0) {
+      }
+      close(fd);
+    });
+  }
+  ~Fifo() { side_.join(); }
+  Fifo(const Fifo&) = delete;
+  Fifo& operator=(const Fifo&) = delete;
+
+ private:
+  std::thread side_;
 };
 
 // An n-by-n matrix with diagonal 1..n and no stored entries.
@@ -107,7 +148,141 @@ TEST_F(Fault, ACompleteTableStillEndsWithSuccessUnderTheSameLimit) {
   EXPECT_EQ(r.console, std::string(kNotShown) + kDone);
 }
 
+// A table far larger than a pipe holds, whose reader takes ten bytes and goes:
+// the writes after that fail.
+TEST_F(Fault, TableIntoAFifoWhoseReaderGoesIsAWriteError) {
+  matrix(diagonalMatrix(300));
+  const Fifo table(dir.path() / "output.txt", "", 10);
+  const RunResult r = run();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.console, kWriteError);
+  EXPECT_FALSE(viewerRan());
+}
+
+// Zero reports and the final line that nobody can read: the table is still
+// all written, and the run does not claim a success it could not report.
+TEST_F(Fault, ConsoleThatNobodyReadsLeavesTheTableWhole) {
+  fs::copy_file(dataDir() / "tables" / "stored_zeros.dat", dir.path() / "filematr.dat");
+  writeText(dir.path() / "output.txt", "an earlier table");
+  const RunResult r =
+      Session(programPath(), options(), Stream::File, Stream::UnreadPipe).finish();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(readText(dir.path() / "output.txt"),
+            platformExponents(readText(dataDir() / "tables" / "stored_zeros.table")));
+}
+
+// Started without standard input and output, the run must not take their
+// numbers for its files: the console's lines, more than its buffer holds,
+// would go into the table.
+TEST_F(Fault, ClosedStandardStreamsKeepTheConsoleOutOfTheTable) {
+  std::string zeros = "300\n";
+  for (int i = 0; i < 300; ++i) zeros += "0 ";
+  for (int i = 0; i <= 300; ++i) zeros += " 0";
+  matrix(zeros + "\n");
+  const RunResult open = run();
+  ASSERT_EQ(open.status, 0);
+  const std::string table = readBytes(dir.path() / "output.txt");
+  ASSERT_GT(open.console.size(), 8192u);
+  fs::remove(dir.path() / "output.txt");
+
+  const RunResult r =
+      Session(programPath(), options(), Stream::Closed, Stream::Closed).finish();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(readBytes(dir.path() / "output.txt"), table);
+  EXPECT_EQ(r.errors, "");
+}
+
+// --- Two runs in one folder -----------------------------------------------
+
+// The first run reads its matrix from a FIFO, so it holds "output.txt" for as
+// long as the test keeps the rest of the matrix back; a second run meanwhile
+// is refused and changes nothing, and the first still writes its table whole.
+TEST_F(Fault, SecondRunInTheFolderIsRefusedWhileTheFirstWritesItsTable) {
+  const std::string example = readText(dataDir() / "tables" / "example.dat");
+  const fs::path fifo = dir.path() / "filematr.dat";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  Session first(programPath(), options(), Stream::File, Stream::File);
+  const int feed = open(fifo.c_str(), O_WRONLY);
+  ASSERT_GE(feed, 0);
+  // The order alone: the first run is past opening its table, and waits.
+  ASSERT_EQ(write(feed, example.data(), 2), 2);
+  for (int i = 0; i < 500 && !fs::exists(dir.path() / "output.txt"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+  const RunResult second = run();
+  EXPECT_EQ(second.status, 1);
+  EXPECT_EQ(second.console, kOutputOpenError);
+
+  ASSERT_EQ(write(feed, example.data() + 2, example.size() - 2),
+            static_cast<ssize_t>(example.size() - 2));
+  close(feed);
+  const RunResult r = first.finish();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(readText(dir.path() / "output.txt"),
+            platformExponents(readText(dataDir() / "tables" / "example.table")));
+}
+
 // --- Writing "output.png" fails -------------------------------------------
+
+TEST_F(Fault, PictureBeyondTheFileSizeLimitIsAWriteError) {
+  fs::copy_file(dataDir() / "tables" / "stored_zeros.dat", dir.path() / "filematr.dat");
+  const std::string table =
+      platformExponents(readText(dataDir() / "tables" / "stored_zeros.table"));
+  // Room for the table, not for the picture after it.
+  RunLimits limits;
+  limits.fileSize = table.size();
+  const RunResult r = runProgram(programPath(), options({"--picture"}), limits);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.console, readText(dataDir() / "tables" / "stored_zeros.console") +
+                           "output.png: write error\n");
+  EXPECT_EQ(readText(dir.path() / "output.txt"), table);
+}
+
+struct NotAFile {
+  const char* name;
+  std::function<void(const fs::path&)> make;
+};
+
+void PrintTo(const NotAFile& f, std::ostream* os) { *os << f.name; }
+
+class PictureNotAFile : public Fault, public testing::WithParamInterface<NotAFile> {};
+
+// Nothing that is there under the name and is not a regular file keeps a
+// picture; a FIFO without a reader would also keep the run waiting.
+TEST_P(PictureNotAFile, IsAWriteErrorBeforeAnythingIsWritten) {
+  fs::copy_file(dataDir() / "tables" / "stored_zeros.dat", dir.path() / "filematr.dat");
+  GetParam().make(dir.path() / "output.png");
+  const RunResult r = run({"--picture"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.console, readText(dataDir() / "tables" / "stored_zeros.console") +
+                           "output.png: write error\n");
+  EXPECT_EQ(readText(dir.path() / "output.txt"),
+            platformExponents(readText(dataDir() / "tables" / "stored_zeros.table")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, PictureNotAFile,
+    testing::Values(
+        NotAFile{"FifoWithoutAReader",
+                 [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }},
+        NotAFile{"LinkToADevice",
+                 [](const fs::path& p) { fs::create_symlink("/dev/null", p); }},
+        NotAFile{"Socket",
+                 [](const fs::path& p) {
+                   sockaddr_un address = {};
+                   address.sun_family = AF_UNIX;
+                   ASSERT_LT(p.string().size(), sizeof address.sun_path);
+                   std::strcpy(address.sun_path, p.c_str());
+                   const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+                   ASSERT_EQ(
+                       bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address),
+                       0);
+                   close(fd);
+                 }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- Writing "output.png" fails, as a disk does ----------------------------
 
 TEST_F(Fault, FullDiskForThePictureEndsTheRunAsAFullDiskForTheTableDoes) {
   fs::copy_file(dataDir() / "tables" / "stored_zeros.dat", dir.path() / "filematr.dat");
@@ -321,8 +496,16 @@ INSTANTIATE_TEST_SUITE_P(Ways, ViewerFails,
 #define TRITABLE_SHADOW_FACTOR 1
 #endif
 
-std::uint64_t memoryAllowance(std::uint64_t arrayBytes) {
-  return arrayBytes * TRITABLE_SHADOW_FACTOR + (std::uint64_t{64} << 20);
+// AddressSanitizer writes the shadow of every block it hands out, one byte for
+// eight, also of the pages the program never touches.
+#ifndef TRITABLE_HANDED_OUT_SHADOW
+#define TRITABLE_HANDED_OUT_SHADOW 0
+#endif
+
+std::uint64_t memoryAllowance(std::uint64_t arrayBytes,
+                              std::uint64_t untouchedBytes = 0) {
+  return arrayBytes * TRITABLE_SHADOW_FACTOR +
+         untouchedBytes * TRITABLE_HANDED_OUT_SHADOW / 8 + (std::uint64_t{64} << 20);
 }
 
 // n rows with diagonal 1 and no entries, except that rowStart[n+1] is `end`.
@@ -338,7 +521,10 @@ struct HugeRequest {
   const char* name;
   std::function<std::string()> file;
   const char* message;
-  std::uint64_t arrayBytes;  // what the program may allocate before it stops
+  std::uint64_t arrayBytes;      // what the program may allocate before it stops
+  std::uint64_t untouchedBytes;  // what it may ask for and never touch
+  // Not a file of that text: "filematr.dat" made some other way.
+  std::function<std::unique_ptr<Fifo>(const fs::path&)> make = nullptr;
 };
 
 void PrintTo(const HugeRequest& h, std::ostream* os) { *os << h.name; }
@@ -346,11 +532,16 @@ void PrintTo(const HugeRequest& h, std::ostream* os) { *os << h.name; }
 class Huge : public Fault, public testing::WithParamInterface<HugeRequest> {};
 
 TEST_P(Huge, StopsWithItsMessageUsingNoMoreThanItTried) {
-  matrix(GetParam().file());
+  std::unique_ptr<Fifo> fifo;
+  if (GetParam().make)
+    fifo = GetParam().make(dir.path() / "filematr.dat");
+  else
+    matrix(GetParam().file());
   const RunResult r = run();
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(startsWith(r.console, GetParam().message)) << r.console;
-  EXPECT_LE(r.peakMemoryBytes, memoryAllowance(GetParam().arrayBytes))
+  EXPECT_LE(r.peakMemoryBytes,
+            memoryAllowance(GetParam().arrayBytes, GetParam().untouchedBytes))
       << "allocated at most " << GetParam().arrayBytes << " bytes of arrays";
   EXPECT_EQ(fs::file_size(dir.path() / "output.txt"), 0u);
 }
@@ -360,20 +551,101 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Arrays over 4 GiB are refused before anything is allocated.
         HugeRequest{"Order4294967295", [] { return std::string("4294967295\n"); },
-                    kMemAllocError, 0},
+                    kMemAllocError, 0, 0},
         HugeRequest{"Order536870911", [] { return std::string("536870911\n"); },
-                    kMemAllocError, 0},
+                    kMemAllocError, 0, 0},
         // Files too short for their order are refused before their arrays
         // are asked for.
         HugeRequest{"Order100000000ShortFile",
-                    [] { return std::string("100000000\n1.0 2.0\n"); }, kReadError, 0},
+                    [] { return std::string("100000000\n1.0 2.0\n"); }, kReadError, 0, 0},
         HugeRequest{"Order400000000Alone", [] { return std::string("400000000\n"); },
-                    kReadError, 0},
+                    kReadError, 0, 0},
+        // No size to tell how short they are: the memory taken must grow with
+        // what the file holds, not with what its order asks for.
+        HugeRequest{"Order500000000FromAFifo", nullptr, kReadError, 0, 6000000016,
+                    [](const fs::path& p) {
+                      return std::make_unique<Fifo>(p, "500000000\n1.5 ");
+                    }},
+        HugeRequest{"Order500000000InTwoGigabytesOfZeroBytes", nullptr, kReadError, 0,
+                    6000000016,
+                    [](const fs::path& p) {
+                      writeText(p, "500000000\n1.5\n");
+                      fs::resize_file(p, std::uintmax_t{2} << 30);
+                      return nullptr;
+                    }},
+        // 31623 rows leave room for 499 million entries, which the file
+        // claims and does not hold.
+        HugeRequest{"EntryCount499000000NotHeld",
+                    [] { return entryCountMatrix(31623, 499000000) + "1.5 1 x"; },
+                    kReadError, 31624ull * 8 + 31625ull * 4, 499000001ull * 12},
         // 65537 rows leave room for 2147483647 entries: 16 GiB of values.
         HugeRequest{"EntryCount2147483647",
                     [] { return entryCountMatrix(65537, 2147483647); }, kMemAllocError,
-                    (65538ull * 8) + (65539ull * 4)}),
+                    (65538ull * 8) + (65539ull * 4), 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A /proc file gives its size as 0 whatever it holds; here a process's
+// command line, "1 5 0 0" and a zero byte: a matrix of order 1.
+TEST_F(Fault, AFileWhoseSizeIsGivenAsZeroIsRead) {
+  matrix("1 5 0 0\n");
+  const RunResult plain = run();
+  ASSERT_EQ(plain.status, 0);
+  const std::string table = readBytes(dir.path() / "output.txt");
+  fs::remove(dir.path() / "output.txt");
+
+  const pid_t holder = fork();
+  if (holder == 0) {
+    execl("/bin/sleep", "1 5 0 0", "60", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  const fs::path cmdline = "/proc/" + std::to_string(holder) + "/cmdline";
+  for (int i = 0; i < 500 && readBytes(cmdline).rfind("1 5 0 0", 0) != 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  fs::remove(dir.path() / "filematr.dat");
+  fs::create_symlink(cmdline, dir.path() / "filematr.dat");
+  const RunResult r = run();
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.console, plain.console);
+  EXPECT_EQ(readBytes(dir.path() / "output.txt"), table);
+}
+
+// Memory that runs out at one address-space limit or another while a dense
+// table is formatted on threads: one limit leaves the crew at work on a round
+// while the calling thread, formatting the round the crew could not, runs out.
+// Every limit gives the whole table, or the memory message and status 1.
+TEST_F(Fault, MemoryThatRunsOutWhileTheTableIsFormattedGivesTheTableOrTheMessage) {
+#ifdef TRITABLE_SANITIZED
+  GTEST_SKIP() << "sanitizer runtimes need more address space than the limits";
+#endif
+  const unsigned n = 1500;
+  std::string text = std::to_string(n) + "\n";
+  for (unsigned i = 1; i <= n; ++i) text += std::to_string(i) + ".25 ";
+  text += "\n";
+  std::uint64_t nnz = 0;
+  for (unsigned i = 1; i <= n + 1; ++i, nnz += i - 2) text += std::to_string(nnz) + " ";
+  text += "\n";
+  for (unsigned i = 2; i <= n; ++i)
+    for (unsigned j = 1; j < i; ++j) text += "-1.0625e-3 " + std::to_string(j) + "\n";
+  matrix(text);
+  const RunResult whole = run();
+  ASSERT_EQ(whole.status, 0);
+  const std::string table = readBytes(dir.path() / "output.txt");
+  for (std::uint64_t megabytes = 40; megabytes <= 120; megabytes += 4) {
+    SCOPED_TRACE(std::to_string(megabytes) + " MiB of address space");
+    RunLimits limits;
+    limits.addressSpace = megabytes << 20;
+    const RunResult r = run(limits);
+    if (r.status == 1) {
+      EXPECT_EQ(r.console, kMemAllocError);
+      continue;
+    }
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.console, whole.console);
+    EXPECT_TRUE(readBytes(dir.path() / "output.txt") == table);
+  }
+}
 
 // Requests that fit in 32 bits but not in the memory the run may have take
 // the allocation failure's path: the run here may map 512 MiB.

@@ -1,9 +1,11 @@
 // Memory that runs out anywhere in a run: the k-th allocation from the start
-// of the load fails, for k = 0, 1, 2, ... until a run makes fewer than k. A
+// of the load fails, for k = 0, 1, 2, ... until a run makes fewer than k;
+// counted over all threads, over the calling thread alone and over the crews'
+// threads alone, since a failure on one side leaves the other at work. A
 // failed allocation also stands for a thread that cannot be started, and for
 // the buffers the loader and the writer can do without. Each run must end
 // with the same table, console and picture as a run without failures, or
-// with "mem_alloc_err" and no results reported.
+// with "mem_alloc_err" and no results reported. So must the check.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -24,12 +26,33 @@
 
 namespace {
 
-// The allocations still to succeed before one fails; below zero, none fails.
-std::atomic<long> allowance{-1};
+// Whose allocations are counted, and whether memory stays out once it has
+// run out.
+enum class Counted { kEveryThread, kCallingThread, kCrewThreads };
+struct Failing {
+  const char* name;
+  Counted who;
+  bool lasting;     // the first failure and every counted allocation after it
+  bool someResult;  // some failures are made good: the run gives its results
+  bool someStop;    // some end the run with the memory message
+};
+
+std::atomic<bool> armed{false};
+std::atomic<long> allowance{0};  // counted allocations still to succeed
+std::atomic<Counted> counted{Counted::kEveryThread};
+std::atomic<bool> lasting{false};
+std::atomic<bool> reached{false};         // an allocation was made to fail
+thread_local bool callingThread = false;  // set by the test's own thread
 
 bool failNow() {
-  if (allowance.load() < 0) return false;
-  return allowance.fetch_sub(1) == 0;
+  if (!armed.load()) return false;
+  const Counted who = counted.load();
+  if (who == Counted::kCallingThread && !callingThread) return false;
+  if (who == Counted::kCrewThreads && callingThread) return false;
+  const long before = allowance.fetch_sub(1);
+  if (before != 0 && !(before < 0 && lasting.load())) return false;
+  reached = true;
+  return true;
 }
 
 void* allocate(std::size_t size) { return std::malloc(size == 0 ? 1 : size); }
@@ -83,21 +106,23 @@ class Console : public std::streambuf {
 
 struct Outcome {
   std::string console, table, picture;
-  bool failed = false;  // the allocation meant to fail was reached
+  bool failed = false;  // an allocation was made to fail
 };
 
-// A matrix with stored zeros on and off the diagonal, dense enough for the
-// table's rows to be formatted on threads.
+// A matrix with stored zeros on and off the diagonal, dense enough in its
+// first rows for them to be formatted on threads; its last rows, mostly
+// blank, are longer than the table's buffer, which must grow for them.
 std::string matrixFile() {
-  const unsigned n = 40;
+  const unsigned n = 440, dense = 40;
   std::string diag, starts = "0 ", pairs;
   unsigned nnz = 0;
   for (unsigned i = 1; i <= n; ++i) {
     diag += i % 9 == 0 ? "0 " : std::to_string(i) + ".5 ";
-    for (unsigned j = 1; j < i; j += 1 + i % 3, ++nnz)
-      pairs +=
-          (j % 7 == 0 ? std::string("0") : std::to_string(j) + "e-" + std::to_string(i)) +
-          " " + std::to_string(j) + "\n";
+    for (unsigned j = 1; j < i; j += i <= dense ? 1 + i % 3 : i - 2, ++nnz) {
+      const std::string value =
+          j % 7 == 0 ? "0" : std::to_string(j) + "e-" + std::to_string(i % dense);
+      pairs += value + " " + std::to_string(j) + "\n";
+    }
     starts += std::to_string(nnz) + " ";
   }
   return std::to_string(n) + "\n" + diag + "\n" + starts + "\n" + pairs;
@@ -111,16 +136,19 @@ WorkPlan threadedPlan() {
   plan.readBatch = 100;
   plan.minPairs = 1;
   plan.minZeroBytes = 1;
-  plan.tableFlush = 64;
-  plan.tableShare = 300;
+  plan.tableFlush = 1 << 20;
+  plan.tableShare = 32 << 10;
   plan.minTableBytes = 0;
+  plan.maxCellsPerEntry = 1u << 30;
   plan.minPictureEntries = 0;
   return plan;
 }
 
-// The load, the table and the picture as the run makes them, with
-// allocation `failing` failing (none when it is negative).
-Outcome run(const std::string& matrix, const WorkPlan& plan, long failing) {
+// The load, the table and the picture as the run makes them, with counted
+// allocation `first` failing (none when it is negative), and those after it
+// when the failure lasts.
+Outcome run(const std::string& matrix, const WorkPlan& plan, long first,
+            const Failing& failing) {
   ScratchDir dir;
   writeText("filematr.dat", matrix);
   Options options;
@@ -128,15 +156,20 @@ Outcome run(const std::string& matrix, const WorkPlan& plan, long failing) {
   Outcome outcome;
   Console console;
   std::streambuf* const previous = std::cout.rdbuf(&console);
-  allowance = failing;
+  callingThread = true;
+  counted = failing.who;
+  lasting = failing.lasting;
+  allowance = first;
+  reached = false;
+  armed = first >= 0;
   try {
     LowerMatrix ob(plan);
     writeResults(ob, options);
   } catch (const FatalStop& stop) {
     std::cout << stop.message;
   }
-  outcome.failed = failing >= 0 && allowance.load() < 0;
-  allowance = -1;
+  armed = false;
+  outcome.failed = reached.load();
   std::cout.rdbuf(previous);
   outcome.console = console.text();
   outcome.table = readBytes("output.txt");
@@ -144,14 +177,18 @@ Outcome run(const std::string& matrix, const WorkPlan& plan, long failing) {
   return outcome;
 }
 
-TEST(OutOfMemory, AnyAllocationThatFailsGivesTheSameResultsOrTheMemoryMessage) {
+void PrintTo(const Failing& f, std::ostream* os) { *os << f.name; }
+
+class OutOfMemory : public testing::TestWithParam<Failing> {};
+
+TEST_P(OutOfMemory, AnyAllocationThatFailsGivesTheSameResultsOrTheMemoryMessage) {
   const std::string matrix = matrixFile();
   const WorkPlan plan = threadedPlan();
-  const Outcome expected = run(matrix, plan, -1);
+  const Outcome expected = run(matrix, plan, -1, GetParam());
   ASSERT_NE(expected.console.find("picture is output.png\n"), std::string::npos);
   long sameResults = 0, memoryMessages = 0;
   for (long k = 0;; ++k) {
-    const Outcome got = run(matrix, plan, k);
+    const Outcome got = run(matrix, plan, k, GetParam());
     if (!got.failed) break;
     SCOPED_TRACE("allocation " + std::to_string(k) + " fails");
     const std::string stop = "mem_alloc_err\n";
@@ -166,40 +203,47 @@ TEST(OutOfMemory, AnyAllocationThatFailsGivesTheSameResultsOrTheMemoryMessage) {
     EXPECT_EQ(got.table, expected.table);
     EXPECT_EQ(got.picture, expected.picture);
   }
-  // Both ways out were taken: some allocations can be done without.
-  EXPECT_GT(sameResults, 0);
-  EXPECT_GT(memoryMessages, 0);
+  EXPECT_EQ(sameResults > 0, GetParam().someResult) << sameResults;
+  EXPECT_EQ(memoryMessages > 0, GetParam().someStop) << memoryMessages;
 }
 
 // The check of the same matrix, with words after its pairs, by the same plan,
-// with allocation `failing` failing.
-Outcome check(const std::string& matrix, const WorkPlan& plan, long failing) {
+// with the same allocations failing.
+Outcome check(const std::string& matrix, const WorkPlan& plan, long first,
+              const Failing& failing) {
   ScratchDir dir;
   writeText("filematr.dat", matrix + "and some words\n");
   Outcome outcome;
   Console console;
   std::ostream out(&console);
   const std::vector<std::string> names = {"filematr.dat"};
-  allowance = failing;
+  callingThread = true;
+  counted = failing.who;
+  lasting = failing.lasting;
+  allowance = first;
+  reached = false;
+  armed = first >= 0;
   checkFiles(names, true, plan, out);
-  outcome.failed = failing >= 0 && allowance.load() < 0;
-  allowance = -1;
+  armed = false;
+  outcome.failed = reached.load();
   outcome.console = console.text();
   outcome.table = readBytes("output.txt");
   outcome.picture = readBytes("output.png");
   return outcome;
 }
 
-TEST(OutOfMemory, AnyAllocationThatFailsGivesTheSameCheckOrTheMemoryMessage) {
+TEST_P(OutOfMemory, AnyAllocationThatFailsGivesTheSameCheckOrTheMemoryMessage) {
   const std::string matrix = matrixFile();
   const WorkPlan plan = threadedPlan();
-  const Outcome expected = check(matrix, plan, -1);
+  const Outcome expected = check(matrix, plan, -1, GetParam());
   ASSERT_NE(expected.console.find("[trailing]"), std::string::npos) << expected.console;
   ASSERT_NE(expected.console.find("[more]"), std::string::npos) << expected.console;
   ASSERT_NE(expected.console.find("picture is output.png\n"), std::string::npos);
   long sameResults = 0, memoryMessages = 0;
   for (long k = 0;; ++k) {
-    const Outcome got = check(matrix, plan, k);
+    const Outcome got = check(matrix, plan, k, GetParam());
+    // The crews' threads only convert and count: they take no memory here.
+    if (k == 0 && !got.failed) GTEST_SKIP() << "no allocation of these in the check";
     if (!got.failed) break;
     SCOPED_TRACE("allocation " + std::to_string(k) + " fails");
     EXPECT_EQ(got.table, "");
@@ -214,8 +258,22 @@ TEST(OutOfMemory, AnyAllocationThatFailsGivesTheSameCheckOrTheMemoryMessage) {
     EXPECT_EQ(got.console, expected.console);
     EXPECT_EQ(got.picture, expected.picture);
   }
-  EXPECT_GT(sameResults, 0);
-  EXPECT_GT(memoryMessages, 0);
+  EXPECT_EQ(sameResults > 0, GetParam().someResult) << sameResults;
+  EXPECT_EQ(memoryMessages > 0, GetParam().someStop) << memoryMessages;
 }
+
+// A crew's thread that cannot have memory leaves its work to the calling
+// thread, so those failures never stop the run; memory that runs out on the
+// calling thread may leave the crew at work when it does.
+INSTANTIATE_TEST_SUITE_P(
+    Allocations, OutOfMemory,
+    testing::Values(
+        Failing{"OnceOnAnyThread", Counted::kEveryThread, false, true, true},
+        Failing{"OnceOnTheCallingThread", Counted::kCallingThread, false, true, true},
+        Failing{"OnceOnACrewThread", Counted::kCrewThreads, false, true, false},
+        Failing{"ForGoodOnEveryThread", Counted::kEveryThread, true, false, true},
+        Failing{"ForGoodOnTheCallingThread", Counted::kCallingThread, true, false, true},
+        Failing{"ForGoodOnTheCrewThreads", Counted::kCrewThreads, true, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "matrix/lower_matrix.h"
 #include "matrix/number_scanner.h"
+#include "matrix/pair_reader.h"
 #include "support/bits.h"
 #include "support/fatal_stop_throw.h"
 #include "support/files.h"
@@ -174,6 +175,32 @@ TEST(PairReader, TakesBigPlainBatchesInParallel) {
   const PairOutcome outcome = readPairsFrom(text, 5000, pairPlan(4, 4096, 64));
   EXPECT_EQ(outcome, readPairsFrom(text, 5000, WorkPlan{}));
   EXPECT_GT(outcome.batched, 4000u);
+}
+
+// The arrays come as the system gives them: whatever they held must not
+// show in the pairs that the file ends before, the half of one included.
+TEST(PairReader, SetsThePairsTheFileEndsBeforeToZeroWhateverWasThere) {
+  // 2000 pairs and the value of one more, of 3000 due.
+  std::string text = "7 ";
+  for (int k = 0; k < 2000; ++k)
+    text += std::to_string(k + 1) + ".5 " + std::to_string(k % 9 + 1) + "\n";
+  text += "4.25 ";
+  for (const WorkPlan& plan : {WorkPlan{}, pairPlan(4, 4096, 64)}) {
+    std::istringstream in(text);
+    NumberScanner numbers(in, plan.readBlock);
+    std::uint32_t order = 0;
+    numbers >> order;
+    std::vector<double> values(3000, -7.25);
+    std::vector<std::int32_t> columns(3000, 12345);
+    readPairs(numbers, values.data(), columns.data(), 3000, plan);
+    EXPECT_EQ(values[2000], 4.25);
+    EXPECT_EQ(columns[2000], 0);
+    for (std::size_t k = 2001; k < 3000; ++k) {
+      ASSERT_EQ(bits(values[k]), bits(0.0)) << k;
+      ASSERT_EQ(columns[k], 0) << k;
+    }
+    EXPECT_NE(columns[1999], 0);
+  }
 }
 
 struct Loaded {

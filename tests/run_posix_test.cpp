@@ -115,13 +115,14 @@ TEST_F(CompleteRun, WithoutThePictureOptionOutputPngIsLeftAlone) {
     fs::remove(picture);
     std::vector<std::string> args;
     if (*arg) args.push_back(arg);
-    RunResult r = runProgram(programPath(), {dir.path(), bin.path().string(), "", args});
+    RunResult r =
+        runProgram(programPath(), {dir.path(), bin.path().string(), "", args, {}});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.console.find("picture"), std::string::npos) << r.console;
     EXPECT_FALSE(fs::exists(picture));
 
     const auto stamp = writeEarlier(picture, "an earlier picture");
-    r = runProgram(programPath(), {dir.path(), bin.path().string(), "", args});
+    r = runProgram(programPath(), {dir.path(), bin.path().string(), "", args, {}});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(readBytes(picture), "an earlier picture");
     EXPECT_EQ(fs::last_write_time(picture), stamp);

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "matrix/output_file.h"
 #include "support/files.h"
 #include "support/paths.h"
 #include "support/run_program.h"
@@ -45,6 +47,30 @@ TEST_F(Run, MissingMatrixFileStopsWithoutCreatingTheTable) {
     EXPECT_EQ(r.errors, "");
     EXPECT_FALSE(fs::exists(dir.path() / "output.txt"));
   }
+}
+
+// Another run that is writing "output.txt" holds it as the program does; this
+// one must neither empty it nor write into it, nor touch its own matrix file.
+TEST_F(Run, TableThatAnotherRunHoldsIsRefusedWithBothFilesAsTheyWere) {
+  const std::string example = readText(dataDir() / "tables" / "example.dat");
+  const auto matrixStamp = writeEarlier(dir.path() / "filematr.dat", example);
+  const auto tableStamp =
+      writeEarlier(dir.path() / "output.txt", "the other run's table");
+  {
+    std::ofstream held;
+    ASSERT_TRUE(openOutput(held, (dir.path() / "output.txt").string().c_str(),
+                           std::ios_base::binary, OutputOpen{}));
+    const RunResult r = run();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(startsWith(r.console, "output.txt: open file error\n")) << r.console;
+    EXPECT_EQ(r.console.find("results are"), std::string::npos);
+  }
+  EXPECT_EQ(readBytes(dir.path() / "output.txt"), "the other run's table");
+  EXPECT_EQ(fs::last_write_time(dir.path() / "output.txt"), tableStamp);
+  EXPECT_EQ(readText(dir.path() / "filematr.dat"), example);
+  EXPECT_EQ(fs::last_write_time(dir.path() / "filematr.dat"), matrixStamp);
+  // Once the other run has closed it, the table is this run's to write.
+  EXPECT_EQ(run().console.find("open file error"), std::string::npos);
 }
 
 TEST_F(Run, FatalStopEndsOnceInputHoldsALineOrEnds) {

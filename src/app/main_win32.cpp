@@ -1,9 +1,11 @@
 #include <windows.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
 #include "app/run.h"
+#include "matrix/load_rules.h"
 
 namespace {
 
@@ -22,7 +24,11 @@ std::string utf8(const wchar_t* arg) {
 
 // The wide entry point of a Windows console program; its environment is not used.
 int wmain(int argc, wchar_t* argv[], wchar_t*[]) {
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.push_back(utf8(argv[i]));
-  return runTritable(readOptions(args));
+  try {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.push_back(utf8(argv[i]));
+    return runTritable(readOptions(args));
+  } catch (const std::bad_alloc& xx) {
+    return stopRun(kMemAllocError);
+  }
 }

@@ -39,23 +39,13 @@ int usageError(const std::string& message) {
   return 2;
 }
 
-// A result that is not complete on disk, or that memory ran out for, ends the
-// run as a failure before anything is shown.
-int stopWith(const char* message) {
+}  // namespace
+
+int stopRun(const char* message) {
   std::cout << message << std::flush;
   holdConsole();
   return 1;
 }
-
-int check(const Options& options, const WorkPlan& plan) {
-  if (options.picture && options.files.size() > 1)
-    return usageError("--check --picture takes one file");
-  const std::vector<std::string> files =
-      options.files.empty() ? std::vector<std::string>{kMatrixFileName} : options.files;
-  return checkFiles(files, options.picture, plan, std::cout);
-}
-
-}  // namespace
 
 int writeResults(LowerMatrix& ob, const Options& options) {
   try {
@@ -63,29 +53,49 @@ int writeResults(LowerMatrix& ob, const Options& options) {
     // A failed write sets badbit, a failed close (the last buffer not flushed)
     // failbit: either way the table on disk is incomplete, so it is not shown
     // and the run does not report success.
-    if (ob.outFile.fail()) return stopWith("output.txt: write error\n");
+    if (ob.outFile.fail()) return stopRun("output.txt: write error\n");
     if (options.picture) {
       ob.writePicture();
-      if (ob.pictureFile.fail()) return stopWith(kPictureWriteError);
+      if (ob.pictureFile.fail()) return stopRun(kPictureWriteError);
       std::cout << kPictureWritten;
     }
   } catch (const std::bad_alloc& xx) {
     // Memory ran out for the table's text or the picture.
-    return stopWith(kMemAllocError);
+    return stopRun(kMemAllocError);
   }
   return 0;
 }
+
+namespace {
+
+// A console that could not take every line has lost what the run had to say
+// (its zero reports above all): the run cannot claim success, though nothing
+// can tell why.
+int toldOrFailed(int status) {
+  std::cout.flush();
+  return std::cout.fail() ? 1 : status;
+}
+
+int check(const Options& options, const WorkPlan& plan) {
+  if (options.picture && options.files.size() > 1)
+    return usageError("--check --picture takes one file");
+  const std::vector<std::string> files =
+      options.files.empty() ? std::vector<std::string>{kMatrixFileName} : options.files;
+  return toldOrFailed(checkFiles(files, options.picture, plan, std::cout));
+}
+
+}  // namespace
 
 int runTritable(const Options& options) {
   if (!options.unknown.empty())
     return usageError("unknown option '" + options.unknown + "'");
   if (options.help) {
     std::cout << kUsage;
-    return 0;
+    return toldOrFailed(0);
   }
   if (options.version) {
     std::cout << "tritable " TRITABLE_VERSION "\n";
-    return 0;
+    return toldOrFailed(0);
   }
 
   // One plan for the run: how the load and the writing share out their work.
@@ -95,5 +105,5 @@ int runTritable(const Options& options) {
   if (const int status = writeResults(ob, options)) return status;
   ob.showTable();
   std::cout << "results are output.txt\n";
-  return 0;
+  return toldOrFailed(0);
 }

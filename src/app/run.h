@@ -11,3 +11,7 @@ int runTritable(const Options& options);
 // Writes the table and, when the options ask for it, the picture: 0 when they
 // are on disk; otherwise 1, after the failure's message and the hold.
 int writeResults(LowerMatrix& ob, const Options& options);
+
+// Ends a run that cannot give its results, which nothing is shown of: the
+// message, the hold, and 1 for the exit status.
+int stopRun(const char* message);

@@ -24,7 +24,8 @@ std::optional<std::uint64_t> bytesAfter(const std::filesystem::path& file,
   std::error_code error;
   if (!std::filesystem::is_regular_file(file, error)) return std::nullopt;
   const std::uintmax_t size = std::filesystem::file_size(file, error);
-  if (error) return std::nullopt;
+  // A size of 0 is what the system gives for /proc files whatever they hold.
+  if (error || size == 0) return std::nullopt;
   return size > used ? size - used : 0;
 }
 

@@ -31,7 +31,8 @@ bool entriesFit(std::uint32_t nnz);
 // whitespace before it.
 std::uint64_t bytesForOrder(std::uint32_t n);
 // The bytes that `file` holds after its first `used`, when its size is known
-// beforehand: only a regular file's is.
+// beforehand: only a regular file's is, and not even one whose size the
+// system gives as 0 (/proc).
 std::optional<std::uint64_t> bytesAfter(const std::filesystem::path& file,
                                         std::uint64_t used);
 // A file too short for its order is refused before its arrays take memory.

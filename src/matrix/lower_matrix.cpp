@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <limits>
 #include <new>
+#include <optional>
 
 #include "matrix/fatal_stop.h"
 #include "matrix/load_rules.h"
+#include "matrix/output_file.h"
 #include "matrix/pair_reader.h"
 #include "matrix/same_file.h"
 #include "matrix/text_mode.h"
@@ -22,11 +24,9 @@ T* allocate(std::uint64_t count) {
   return new T[static_cast<std::size_t>(count)];
 }
 
-template <typename T>
-T* allocateZeroed(std::uint64_t count) {
-  T* array = allocate<T>(count);
-  std::memset(array, 0, static_cast<std::size_t>(count * sizeof(T)));
-  return array;
+bool isDirectory(const char* name) {
+  std::error_code error;
+  return std::filesystem::is_directory(name, error);
 }
 
 // Zeroing a large array is mostly the system handing over its pages, one
@@ -45,11 +45,6 @@ void zeroInParallel(char* first, std::size_t bytes, const WorkPlan& plan) {
     }
   }
   std::memset(first, 0, bytes);
-}
-
-bool isDirectory(const char* name) {
-  std::error_code error;
-  return std::filesystem::is_directory(name, error);
 }
 
 template <typename T>
@@ -72,8 +67,12 @@ LowerMatrix::LowerMatrix(const WorkPlan& plan) : plan_(plan) {
     // Opening the table empties it, so it must not be the matrix file under
     // another name.
     if (sameFile(fileName, "output.txt")) fatalStop("output.txt: open file error\n");
-    outFile.open("output.txt", std::ios_base::out | textFileMode());
-    if (!outFile.is_open()) fatalStop("output.txt: open file error\n");
+    // Held for this run before it is emptied: a second run in the same
+    // folder is refused instead of writing into this one's table.
+    OutputOpen table;
+    table.empty = true;
+    if (!openOutput(outFile, "output.txt", textFileMode(), table))
+      fatalStop("output.txt: open file error\n");
 
     numbers.skipByteOrderMark();
     numbers >> n;
@@ -85,12 +84,17 @@ LowerMatrix::LowerMatrix(const WorkPlan& plan) : plan_(plan) {
     if (!roomForOrder(bytesAfter(fileName, numbers.consumed()), n))
       fatalStop(kReadDataError);
 
+    // Not filled beforehand: every element is written as its number is read,
+    // so that the memory a file takes grows with what it holds, not with
+    // what its order claims (the system gives the pages as they are touched).
     try {
-      diag = allocateZeroed<double>(std::uint64_t{n} + 1);
-      rowStart = allocateZeroed<std::int32_t>(std::uint64_t{n} + 2);
+      diag = allocate<double>(std::uint64_t{n} + 1);
+      rowStart = allocate<std::int32_t>(std::uint64_t{n} + 2);
     } catch (const std::bad_alloc& xx) {
       fatalStop(kMemAllocError);
     }
+    diag[0] = 0.0;
+    rowStart[0] = 0;
 
     if (!readEntries()) fatalStop(kReadDataError);
   } catch (const std::bad_alloc& xx) {
@@ -119,12 +123,15 @@ void LowerMatrix::release() {
 }
 
 bool LowerMatrix::readEntries() {
-  for (std::uint64_t i = 1; i <= n; ++i) numbers >> diag[i];
+  // Reading stops at the first number that fails: those after it could not
+  // be read either, and the rest of the array is never looked at.
+  for (std::uint64_t i = 1; i <= n && inFile.good(); ++i) numbers >> diag[i];
   if (!inFile.good()) return false;
 
   // The last row start may be the file's last character: end-of-file alone is
   // no error, a failed extraction is.
-  for (std::uint64_t i = 1; i <= std::uint64_t{n} + 1; ++i) numbers >> rowStart[i];
+  for (std::uint64_t i = 1; i <= std::uint64_t{n} + 1 && !inFile.fail(); ++i)
+    numbers >> rowStart[i];
   if (inFile.fail()) return false;
   // Checked before the entry arrays exist: a file that lost a number could
   // otherwise claim half a billion entries and write gigabytes of table.
@@ -138,13 +145,19 @@ bool LowerMatrix::readEntries() {
   } catch (const std::bad_alloc& xx) {
     fatalStop(kMemAllocError);
   }
-  zeroInParallel(reinterpret_cast<char*>(offVal), (std::size_t{nnz} + 1) * sizeof *offVal,
-                 plan_);
-  zeroInParallel(reinterpret_cast<char*>(offCol), (std::size_t{nnz} + 1) * sizeof *offCol,
-                 plan_);
+  offVal[nnz] = 0.0;
+  offCol[nnz] = 0;
+  // The pairs that the rest of the file has room for (each at least "1 1 ")
+  // are zeroed first, on threads, which take their pages side by side; the
+  // pairs beyond only when the file ends before them.
+  const std::optional<std::uint64_t> left = bytesAfter(fileName, numbers.consumed());
+  const std::size_t room =
+      left ? static_cast<std::size_t>(std::min<std::uint64_t>(nnz, (*left + 1) / 4)) : 0;
+  zeroInParallel(reinterpret_cast<char*>(offVal), room * sizeof *offVal, plan_);
+  zeroInParallel(reinterpret_cast<char*>(offCol), room * sizeof *offCol, plan_);
 
-  // Pairs may end early only by running out of input; those not held keep 0.0
-  // and column 0. A number that is there but does not convert is an error,
+  // Pairs may end early only by running out of input; those not held are 0.0
+  // in column 0. A number that is there but does not convert is an error,
   // also when it ends the file.
   readPairs(numbers, offVal, offCol, nnz, plan_);
   if (inFile.fail()) return false;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <optional>
 
 #include "matrix/number_scanner.h"
 #include "work/work_plan.h"

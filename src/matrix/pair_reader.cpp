@@ -147,6 +147,7 @@ std::uint32_t Batches::read(PairSink& sink, std::uint32_t count) {
     const auto pairs = static_cast<std::uint32_t>(use / 2);
     const PairSink::Room room = sink.room(done, pairs);
     if (!convert(room, stop)) {
+      // As the extractions would have left them up to where they stop.
       std::memset(room.values, 0, pairs * sizeof *room.values);
       std::memset(room.columns, 0, pairs * sizeof *room.columns);
       return handOver(0, stop, done);
@@ -257,6 +258,7 @@ bool Batches::convert(const PairSink::Room& room, std::size_t stop) {
     }
   };
   crew_.start(converting);
+  const CrewWait waiting(crew_);
   aheadAt_ = nowAt_ + stop;
   aheadSize_ = size_ - stop;
   std::memmove(ahead_, now_ + stop, aheadSize_);
@@ -302,11 +304,14 @@ class ArraySink final : public PairSink {
   Room room(std::uint32_t first, std::uint32_t) override {
     return {values_ + first, columns_ + first};
   }
-  void take(const PairSpan&) override {}
+  void take(const PairSpan& pairs) override { held_ = pairs.first + pairs.count; }
+  // The pairs from the first on that the file holds, or the value of.
+  std::uint32_t held() const { return held_; }
 
  private:
   double* values_;
   std::int32_t* columns_;
+  std::uint32_t held_ = 0;
 };
 
 }  // namespace
@@ -349,5 +354,14 @@ PairsRead readPairs(NumberScanner& numbers, PairSink& sink, std::uint32_t count,
 PairsRead readPairs(NumberScanner& numbers, double* values, std::int32_t* columns,
                     std::uint32_t count, const WorkPlan& plan) {
   ArraySink sink(values, columns);
-  return readPairs(numbers, sink, count, plan);
+  const PairsRead read = readPairs(numbers, sink, count, plan);
+  // Only now, and only where the input ran out: a file that claims more pairs
+  // than it holds takes memory for what it holds, and one refused for a
+  // number that does not read takes none for the rest. The column of a value
+  // alone is already 0.
+  if (!numbers.failed()) {
+    std::fill(values + sink.held(), values + count, 0.0);
+    std::fill(columns + sink.held(), columns + count, 0);
+  }
+  return read;
 }

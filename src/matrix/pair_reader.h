@@ -69,7 +69,9 @@ struct PairsRead {
 PairsRead readPairs(NumberScanner& numbers, PairSink& sink, std::uint32_t count,
                     const WorkPlan& plan);
 
-// The loader's sink: pair k into values[k] and columns[k]; the pairs the file
-// does not hold keep the zeros they had.
+// The loader's sink: pair k into values[k] and columns[k]. When the input
+// runs out, the pairs, or the half of one, that the file does not hold are
+// set to 0.0 and column 0, so nothing needs to be in the arrays beforehand;
+// after a number that does not read, the pairs past it are left as they are.
 PairsRead readPairs(NumberScanner& numbers, double* values, std::int32_t* columns,
                     std::uint32_t count, const WorkPlan& plan);

@@ -1,10 +1,12 @@
+#include "report/write_picture.h"
+
 #include <filesystem>
 
 #include "matrix/lower_matrix.h"
+#include "matrix/output_file.h"
 #include "matrix/same_file.h"
 #include "report/picture.h"
 #include "report/png.h"
-#include "report/write_picture.h"
 
 const char kPictureWritten[] = "picture is output.png\n";
 const char kPictureWriteError[] = "output.png: write error\n";
@@ -13,23 +15,10 @@ namespace {
 
 const char kPictureName[] = "output.png";
 
-// Opens "output.png" for writing from its start. An existing one is written
-// over in place and cut to length afterwards: emptying it first, as opening
-// for output alone does, made ext4 wait for the table just written to reach
-// the disk (a tenth of a second after a table of 125 MB). A file that cannot
-// be read is emptied all the same.
-void openPicture(std::ofstream& file) {
-  file.open(kPictureName, std::ios::in | std::ios::binary);
-  if (file.is_open()) return;
-  file.clear();
-  file.open(kPictureName, std::ios::binary);
-}
-
 // What was there before, past the `size` bytes just written, goes.
 bool cutToLength(std::streamoff size) {
   std::error_code ec;
   const std::uintmax_t held = std::filesystem::file_size(kPictureName, ec);
-  // Not a regular file (a device, say): there is nothing to cut.
   if (ec || held <= static_cast<std::uintmax_t>(size)) return true;
   std::filesystem::resize_file(kPictureName, static_cast<std::uintmax_t>(size), ec);
   return !ec;
@@ -39,12 +28,22 @@ bool cutToLength(std::streamoff size) {
 
 void writePictureFile(const PictureGrid& grid, const std::filesystem::path& matrixFile,
                       std::ofstream& file) {
+  // Writing the picture over the matrix file or the table would destroy them.
   if (sameFile(kPictureName, matrixFile) || sameFile(kPictureName, "output.txt")) {
     file.setstate(std::ios::failbit);
     return;
   }
-  openPicture(file);
-  if (!file.is_open()) return;
+  // Written over in place and cut to length afterwards rather than emptied
+  // first: emptying it made ext4 wait for the table just written to reach
+  // the disk (a tenth of a second after a table of 125 MB). Anything but a
+  // regular file (a FIFO, a device) would not keep the picture, or would
+  // wait for a reader.
+  OutputOpen picture;
+  picture.regularOnly = true;
+  if (!openOutput(file, kPictureName, std::ios_base::binary, picture)) {
+    file.setstate(std::ios_base::failbit);
+    return;
+  }
   const PictureShape& shape = grid.shape();
   PaletteImage image;
   image.grid = grid.pixels();

@@ -168,6 +168,9 @@ void RoundWriter::write(Round& round, bool formatted) {
 }
 
 void RoundWriter::writeAll() {
+  // The crew formats into rounds_, which go when this object does: whichever
+  // way this ends (memory that runs out here), the crew is done first.
+  const CrewWait waiting(crew_);
   Round* formatting = nullptr;  // the round the crew is at, if any
   for (;;) {
     Round& next = formatting == &rounds_[0] ? rounds_[1] : rounds_[0];
@@ -183,6 +186,15 @@ void RoundWriter::writeAll() {
   }
 }
 
+// Threads pay for formatting values; small tables, and tables of mostly
+// blank cells, which go at the speed of writing them, are not worth them.
+bool worthThreads(const WorkPlan& plan, std::uint32_t n, std::uint32_t nnz) {
+  const std::uint64_t square = std::uint64_t{n} * n;
+  // The table is about half the square's cells, kWidth bytes each.
+  return plan.threads > 1 && square * CellFormat::kWidth / 2 >= plan.minTableBytes &&
+         std::uint64_t{nnz} * plan.maxCellsPerEntry >= square;
+}
+
 }  // namespace
 
 void LowerMatrix::writeTable() {
@@ -193,11 +205,8 @@ void LowerMatrix::writeTable() {
     for (std::uint64_t k = 0; k <= n; ++k) table.count(k);
     table.lineEnd();
 
-    // Threads pay for formatting values; small tables, and tables of mostly
-    // blank cells, which go at the speed of writing them, are not worth them.
     std::uint32_t i = 1;
-    if (plan_.threads > 1 && std::uint64_t{n} * n * 5 >= plan_.minTableBytes &&
-        std::uint64_t{nnz} * 16 >= std::uint64_t{n} * n) {
+    if (worthThreads(plan_, n, nnz)) {
       WorkCrew crew(plan_.threads);
       RoundWriter rounds(*this, table, crew, plan_.tableShare);
       if (crew.size() > 0 && rounds.prepare(format)) {

@@ -27,7 +27,7 @@ void WorkCrew::start(const Job& job) {
     job_ = &job;
     busy_ = size();
     failed_ = false;
-    ++round_;
+    ++jobsStarted_;
   }
   lock_.notifyAll(CrewLock::kJobStarted);
 }
@@ -44,9 +44,9 @@ void WorkCrew::work(unsigned w) {
     const Job* job;
     {
       std::lock_guard<CrewLock> held(lock_);
-      while (!stop_ && round_ == seen) lock_.wait(CrewLock::kJobStarted);
+      while (!stop_ && jobsStarted_ == seen) lock_.wait(CrewLock::kJobStarted);
       if (stop_) return;
-      seen = round_;
+      seen = jobsStarted_;
       job = job_;
     }
     bool ok = true;

@@ -22,5 +22,8 @@ struct WorkPlan {
   std::size_t tableFlush = 1u << 20;        // table bytes gathered before a write
   std::size_t tableShare = 256 * 1024;     // table bytes of one thread's share of a round
   std::uint64_t minTableBytes = 8u << 20;  // smaller tables are written on this thread
+  // Tables with fewer entries than one for every this many cells of the
+  // n-by-n square are written on this thread: blank cells cost nothing to format.
+  std::uint64_t maxCellsPerEntry = 16;
   std::uint64_t minPictureEntries = 1u << 18;  // fewer are drawn on this thread
 };

@@ -18,6 +18,7 @@ struct RunOptions {
   std::optional<std::string> path;  // PATH for the run, when not inherited
   std::string input;                // all of standard input; then it ends
   std::vector<std::string> args;    // the arguments after the program's name
+  std::vector<std::string> env;     // NAME=value, beside what the run inherits
 };
 
 // Runs the program and waits for it, killing it when it takes longer than a

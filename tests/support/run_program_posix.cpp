@@ -11,8 +11,20 @@
 
 #include "support/files.h"
 #include "support/run_program.h"
+#include "support/session_posix.h"
 
 extern char** environ;
+
+std::vector<std::string> environmentWith(const RunOptions& options) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (options.path && std::strncmp(*e, "PATH=", 5) == 0) continue;
+    env.emplace_back(*e);
+  }
+  if (options.path) env.push_back("PATH=" + *options.path);
+  env.insert(env.end(), options.env.begin(), options.env.end());
+  return env;
+}
 
 RunResult runProgram(const fs::path& exe, const RunOptions& options) {
   return runProgram(exe, options, RunLimits{});
@@ -25,12 +37,7 @@ RunResult runProgram(const fs::path& exe, const RunOptions& options,
                  err = capture.path() / "stderr";
   writeText(in, options.input);
 
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    if (options.path && std::strncmp(*e, "PATH=", 5) == 0) continue;
-    env.emplace_back(*e);
-  }
-  if (options.path) env.push_back("PATH=" + *options.path);
+  std::vector<std::string> env = environmentWith(options);
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -50,10 +57,11 @@ RunResult runProgram(const fs::path& exe, const RunOptions& options,
       const rlimit limit{bytes, bytes};
       if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
     }
+    // Whether a write past the limit or into a pipe nobody reads ends the
+    // process, or fails as on a full disk, is the program's own choice.
+    signal(SIGPIPE, SIG_DFL);
+    signal(SIGXFSZ, SIG_DFL);
     if (limits.fileSize) {
-      // Writes past the limit then fail with EFBIG, as on a full disk, instead
-      // of ending the process; an ignored signal stays ignored across exec.
-      signal(SIGXFSZ, SIG_IGN);
       const auto bytes = static_cast<rlim_t>(*limits.fileSize);
       const rlimit limit{bytes, bytes};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);

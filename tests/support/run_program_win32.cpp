@@ -38,17 +38,22 @@ bool isPathEntry(const wchar_t* entry) {
   return true;
 }
 
-// This process's environment with PATH replaced, as a block for CreateProcessW.
-std::vector<wchar_t> environmentWithPath(const std::wstring& path) {
+// This process's environment as the options change it, as a block for
+// CreateProcessW; empty when they change nothing.
+std::vector<wchar_t> environmentWith(const RunOptions& options) {
   std::vector<wchar_t> block;
+  if (!options.path && options.env.empty()) return block;
   wchar_t* strings = GetEnvironmentStringsW();
   for (const wchar_t* e = strings; *e != L'\0'; e += std::wcslen(e) + 1) {
-    if (isPathEntry(e)) continue;
+    if (options.path && isPathEntry(e)) continue;
     block.insert(block.end(), e, e + std::wcslen(e) + 1);
   }
   FreeEnvironmentStringsW(strings);
-  const std::wstring entry = L"PATH=" + path;
-  block.insert(block.end(), entry.c_str(), entry.c_str() + entry.size() + 1);
+  std::vector<std::wstring> added;
+  if (options.path) added.push_back(L"PATH=" + fs::path(*options.path).wstring());
+  for (const std::string& entry : options.env) added.push_back(fs::path(entry).wstring());
+  for (const std::wstring& entry : added)
+    block.insert(block.end(), entry.c_str(), entry.c_str() + entry.size() + 1);
   block.push_back(L'\0');
   return block;
 }
@@ -83,9 +88,7 @@ RunResult runProgram(const fs::path& exe, const RunOptions& options) {
     std::wstring commandLine = L"\"" + exe.wstring() + L"\"";
     for (const std::string& arg : options.args)
       commandLine += L" \"" + fs::path(arg).wstring() + L"\"";
-    std::vector<wchar_t> environment;
-    if (options.path)
-      environment = environmentWithPath(fs::path(*options.path).wstring());
+    std::vector<wchar_t> environment = environmentWith(options);
 
     // The program and whatever it starts (the command interpreter, a viewer)
     // live in one job, so that a run that overstays is ended as a whole.

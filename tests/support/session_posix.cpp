@@ -11,21 +11,9 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::vector<std::string> environmentWith(const RunOptions& options) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    if (options.path && std::strncmp(*e, "PATH=", 5) == 0) continue;
-    env.emplace_back(*e);
-  }
-  if (options.path) env.push_back("PATH=" + *options.path);
-  return env;
-}
 
 }  // namespace
 
@@ -43,7 +31,8 @@ Session::Session(const fs::path& exe, const RunOptions& options, Stream input,
   }
   int inPipe[2] = {-1, -1}, outPipe[2] = {-1, -1};
   if (input == Stream::Pipe && pipe(inPipe) != 0) return;
-  if (output == Stream::Pipe && pipe(outPipe) != 0) return;
+  const bool outputPipe = output == Stream::Pipe || output == Stream::UnreadPipe;
+  if (outputPipe && pipe(outPipe) != 0) return;
 
   const std::vector<std::string> env = environmentWith(options);
   std::vector<char*> envp;
@@ -64,15 +53,19 @@ Session::Session(const fs::path& exe, const RunOptions& options, Stream input,
                : input == Stream::Pipe   ? inPipe[0]
                                          : open(in.c_str(), O_RDONLY);
     int fdOut = output == Stream::Terminal ? slave
-                : output == Stream::Pipe
-                    ? outPipe[1]
-                    : open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                : outputPipe               ? outPipe[1]
+                             : open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int fdErr = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fdIn < 0 || fdOut < 0 || fdErr < 0 || chdir(options.dir.c_str()) != 0) _exit(126);
     dup2(fdIn, 0);
     dup2(fdOut, 1);
     dup2(fdErr, 2);
     closefrom(3);
+    if (input == Stream::Closed) close(0);
+    if (output == Stream::Closed) close(1);
+    // What the program does about failed writes is its own to choose.
+    signal(SIGPIPE, SIG_DFL);
+    signal(SIGXFSZ, SIG_DFL);
     execve(exe.c_str(), argv.data(), envp.data());
     _exit(127);
   }
@@ -84,10 +77,9 @@ Session::Session(const fs::path& exe, const RunOptions& options, Stream input,
     }
     close(inPipe[1]);
   }
-  if (output == Stream::Pipe) {
-    close(outPipe[1]);
-    pipe_ = outPipe[0];
-  }
+  if (outputPipe) close(outPipe[1]);
+  if (output == Stream::Pipe) pipe_ = outPipe[0];
+  if (output == Stream::UnreadPipe) close(outPipe[0]);
 }
 
 Session::~Session() {

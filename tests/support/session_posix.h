@@ -4,12 +4,17 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "support/files.h"
 #include "support/run_program.h"
 
-// What a standard stream of the run is joined to.
-enum class Stream { File, Pipe, Terminal };
+// This process's environment as the options change it, for execve.
+std::vector<std::string> environmentWith(const RunOptions& options);
+
+// What a standard stream of the run is joined to. An unread pipe's reader has
+// gone before the run starts; a closed stream is no descriptor at all.
+enum class Stream { File, Pipe, Terminal, UnreadPipe, Closed };
 
 // The program started with its standard input and output each a file, a pipe
 // or a pseudo-terminal, as users start it from a shell, a script or a
