@@ -111,6 +111,23 @@ std::string diagonalMatrix(unsigned n) {
   return text + "\n";
 }
 
+// --- The check of a file that cannot be read twice -----------------------
+
+// The places of findings come from reading the file again, which a FIFO
+// cannot give: its findings come without them, and the check does not wait.
+TEST_F(Fault, CheckOfAFifoGivesItsFindingsWithoutPlaces) {
+  const Fifo fifo(dir.path() / "filematr.dat", "3\n4 5 6\n0 0 1 2\n-1 0\nx 2\n");
+  const RunResult r = runProgram(programPath(), options({"--check"}));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(
+      r.console,
+      "filematr.dat: warning: the column of entry 1 of 2 (row 2) is 0: columns count "
+      "from 1 [column-zero]\n"
+      "filematr.dat: error: expected the value of entry 2 of 2 (row 3), found other "
+      "text [number]\n"
+      "filematr.dat: 1 error, 1 warning\n");
+}
+
 // --- Writing "output.txt" fails -------------------------------------------
 
 TEST_F(Fault, FullDiskIsReportedAsAFailureWithoutShowingTheTable) {
@@ -544,6 +561,15 @@ TEST_P(Huge, StopsWithItsMessageUsingNoMoreThanItTried) {
             memoryAllowance(GetParam().arrayBytes, GetParam().untouchedBytes))
       << "allocated at most " << GetParam().arrayBytes << " bytes of arrays";
   EXPECT_EQ(fs::file_size(dir.path() / "output.txt"), 0u);
+
+  // The check errs too, with no more memory than the run's row starts.
+  fifo.reset();
+  if (GetParam().make) fifo = GetParam().make(dir.path() / "filematr.dat");
+  const RunResult check = runProgram(programPath(), options({"--check"}));
+  EXPECT_EQ(check.status, 1);
+  EXPECT_NE(check.console.find(": error: "), std::string::npos) << check.console;
+  EXPECT_LE(check.peakMemoryBytes, memoryAllowance(GetParam().arrayBytes))
+      << check.console;
 }
 
 INSTANTIATE_TEST_SUITE_P(

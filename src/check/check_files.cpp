@@ -15,15 +15,14 @@ namespace {
 namespace fs = std::filesystem;
 
 // The sentence with the text found at its place, where it has a mark.
-std::string sentence(const fs::path& file, const Finding& finding) {
+std::string sentence(const fs::path& file, bool rereadable, const Finding& finding) {
   std::string text = finding.text;
   const std::size_t mark = text.find(kFoundMark);
-  if (mark != std::string::npos) {
-    bool cut = false;
-    const std::string bytes = textAt(file, finding.at, cut);
-    text.replace(mark, 1, foundText(bytes, cut));
-  }
-  return text;
+  if (mark == std::string::npos) return text;
+  if (!rereadable) return text.replace(mark, 1, kFoundUnread);
+  bool cut = false;
+  const std::string bytes = textAt(file, finding.at, cut);
+  return text.replace(mark, 1, foundText(bytes, cut));
 }
 
 void printFindings(const std::string& name, const FileReport& report, std::ostream& out) {
@@ -32,20 +31,22 @@ void printFindings(const std::string& name, const FileReport& report, std::ostre
   for (const Finding& finding : report.findings.shown()) shown.push_back(&finding);
   std::stable_sort(shown.begin(), shown.end(),
                    [](const Finding* a, const Finding* b) { return a->at < b->at; });
+  // A file that cannot be read again gives its findings without places.
   std::vector<std::uint64_t> offsets;
   for (const Finding* finding : shown)
-    if (finding->placed) offsets.push_back(finding->at);
+    if (finding->placed && report.rereadable) offsets.push_back(finding->at);
   const std::vector<Place> places = locate(file, offsets);
 
   std::size_t placed = 0;
   for (const Finding* finding : shown) {
     out << name << ':';
-    if (finding->placed) {
+    if (finding->placed && report.rereadable) {
       const Place& place = places[placed++];
       out << place.line << ':' << place.column << ':';
     }
     out << ' ' << severityName(severityOf(finding->kind)) << ": "
-        << sentence(file, *finding) << " [" << kindName(finding->kind) << "]\n";
+        << sentence(file, report.rereadable, *finding) << " [" << kindName(finding->kind)
+        << "]\n";
   }
   for (int k = 0; k < static_cast<int>(Kind::kKinds); ++k) {
     const Kind kind = static_cast<Kind>(k);

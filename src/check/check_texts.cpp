@@ -54,6 +54,7 @@ const std::string kFound(1, kFoundMark);
 }  // namespace
 
 const char kFoundEnd[] = "the end of the file";
+const char kFoundUnread[] = "other text";
 
 const char* kindName(Kind kind) { return kKinds[static_cast<int>(kind)].name; }
 Severity severityOf(Kind kind) { return kKinds[static_cast<int>(kind)].severity; }

@@ -42,7 +42,8 @@ const char* severityName(Severity severity);  // "warning"
 constexpr char kFoundMark = '\x01';
 // The text found there, quoted; or the end of the file.
 std::string foundText(const std::string& bytes, bool cut);
-extern const char kFoundEnd[];  // "the end of the file"
+extern const char kFoundEnd[];     // "the end of the file"
+extern const char kFoundUnread[];  // for a file that cannot be read again
 
 // What was due where a number failed.
 std::string dueOrder();

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <vector>
+#include <memory>
 
 #include "check/pair_check.h"
 #include "check/places.h"
@@ -48,7 +48,9 @@ class FileCheck {
   NumberScanner numbers_{in_, plan_.readBlock};
   FileReport report_;
   std::uint32_t n_ = 0;
-  std::vector<std::int32_t> rowStart_;  // n+2, as the loader's
+  // n+2, as the loader's; as there, each is written only as it is read, so
+  // that the memory taken grows with what the file holds.
+  std::unique_ptr<std::int32_t[]> rowStart_;
   std::uint64_t orderAt_ = 0, firstStartAt_ = 0, lastStartAt_ = 0;
 };
 
@@ -64,6 +66,7 @@ bool FileCheck::open() {
   in_.open(path_, std::ios_base::in | textFileMode());
   std::error_code error;
   const bool directory = fs::is_directory(path_, error);
+  report_.rereadable = fs::is_regular_file(path_, error);
   if (in_.is_open() && !directory) return true;
   report_.findings.count(Kind::kOpen);
   report_.findings.add(Finding{Kind::kOpen, false, 0, textOpen(directory)});
@@ -114,7 +117,6 @@ bool FileCheck::readOrder() {
     return false;
   }
   if (picture_) report_.picture = std::make_unique<PictureGrid>(n_);
-  rowStart_.assign(std::size_t{n_} + 2, 0);
   return true;
 }
 
@@ -142,6 +144,8 @@ bool FileCheck::readDiagonal() {
 }
 
 bool FileCheck::readRowStarts() {
+  rowStart_.reset(new std::int32_t[std::size_t{n_} + 2]);
+  rowStart_[0] = 0;
   for (std::uint64_t i = 1; i <= std::uint64_t{n_} + 1; ++i) {
     numbers_ >> rowStart_[i];
     if (numbers_.failed()) {
@@ -165,7 +169,7 @@ bool FileCheck::rowStartsFit() {
   // the check reads the pairs all the same.
   if (!entriesFit(static_cast<std::uint32_t>(entries)))
     add(Kind::kTooLarge, lastStartAt_, textEntriesTooLarge(entries));
-  const RowStartCheck check = firstRowStartFault(rowStart_.data(), n_);
+  const RowStartCheck check = firstRowStartFault(rowStart_.get(), n_);
   if (rowStart_[1] != 0 && check.row != 1)
     add(Kind::kFirstRowStart, firstStartAt_, textFirstRowStart(rowStart_[1]));
   if (check.fault == RowStartFault::kNone) return true;
@@ -182,7 +186,7 @@ bool FileCheck::rowStartsFit() {
 
 void FileCheck::readPairs() {
   const auto count = static_cast<std::uint32_t>(report_.entries);
-  PairCheck pairs(rowStart_, n_, report_.findings, report_.picture.get());
+  PairCheck pairs(rowStart_.get(), n_, report_.findings, report_.picture.get());
   const PairsRead read = ::readPairs(numbers_, pairs, count, plan_);
   pairs.finish();
   report_.zeros += pairs.zeros();
@@ -190,10 +194,9 @@ void FileCheck::readPairs() {
   report_.profile = pairs.profile();
   if (numbers_.failed()) {
     const std::uint64_t k = read.failedNumber / 2;
+    const std::int32_t* const starts = rowStart_.get() + 1;
     const auto row = static_cast<std::uint64_t>(
-        std::upper_bound(rowStart_.begin() + 1, rowStart_.end() - 1,
-                         static_cast<std::int64_t>(k)) -
-        (rowStart_.begin() + 1));
+        std::upper_bound(starts, starts + n_, static_cast<std::int64_t>(k)) - starts);
     failedNumber(read.failedNumber % 2 == 0 ? dueValue(k, report_.entries, row)
                                             : dueColumn(k, report_.entries, row));
     return;

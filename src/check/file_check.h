@@ -11,6 +11,9 @@
 // What the check of one matrix file found and read.
 struct FileReport {
   Findings findings;
+  // Whether the file can be read again for the places of the findings: only
+  // a regular file can (a pipe or a device gives its text once).
+  bool rereadable = false;
   // The summary's numbers, of what was read.
   std::uint32_t n = 0;
   std::int64_t entries = 0;  // the entry count the row starts give

@@ -4,8 +4,8 @@
 
 #include "matrix/load_rules.h"
 
-PairCheck::PairCheck(const std::vector<std::int32_t>& rowStart, std::uint32_t n,
-                     Findings& findings, PictureGrid* picture)
+PairCheck::PairCheck(const std::int32_t* rowStart, std::uint32_t n, Findings& findings,
+                     PictureGrid* picture)
     : rowStart_(rowStart),
       n_(n),
       entries_(rowStart[std::size_t{n} + 1]),

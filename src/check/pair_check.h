@@ -13,8 +13,8 @@
 // starts, already found to fit.
 class PairCheck final : public PairSink {
  public:
-  PairCheck(const std::vector<std::int32_t>& rowStart, std::uint32_t n,
-            Findings& findings, PictureGrid* picture);
+  PairCheck(const std::int32_t* rowStart, std::uint32_t n, Findings& findings,
+            PictureGrid* picture);
 
   Room room(std::uint32_t first, std::uint32_t count) override;
   void take(const PairSpan& pairs) override;
@@ -35,7 +35,7 @@ class PairCheck final : public PairSink {
   void stored(double v, std::int64_t column, const PairSpan& pairs, std::uint32_t p);
   std::string column(std::uint32_t p, const PairSpan& pairs) const;
 
-  const std::vector<std::int32_t>& rowStart_;
+  const std::int32_t* rowStart_;
   const std::uint32_t n_;
   const std::int64_t entries_;
   Findings& findings_;
