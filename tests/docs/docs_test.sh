@@ -6,6 +6,10 @@
 #   docs_test.sh readme README MATRIX_FILE PROGRAM
 #     The table under "Start here" is the program's table for MATRIX_FILE,
 #     the file the run workflow runs on.
+#   docs_test.sh check README PROGRAM
+#     Under "Checking a file", every "$ cat FILE" makes the file shown, every
+#     "$ tritable ..." must print what is shown after it, and "$ echo $?" the
+#     status shown.
 set -eu
 
 fail() { echo "FAIL: $*"; exit 1; }
@@ -52,6 +56,65 @@ readme)
        { block = "" }' "$readme" | sed '/./,$!d; s/^    //' > "$scratch/shown.table"
   [ -s "$scratch/shown.table" ] || fail "no table under \"Start here\" in $readme"
   table_of "$matrix" > "$scratch/written.table"
+  ;;
+check)
+  readme=$2 program=$3
+  mkdir "$scratch/check"
+  cd "$scratch/check"
+  # The section's indented lines without their indent; any other line, which
+  # ends a block, as a lone "|".
+  awk '/^## / { inside = ($0 == "## Checking a file"); next }
+       !inside { next }
+       /^    / { print substr($0, 5); next }
+       { print "|" }' "$readme" > "$scratch/lines"
+  target='' ran=0 status=''
+  # The output of the last command against what the document shows after it.
+  compare() {
+    if [ "$target" = expected ]; then
+      diff "$scratch/expected" "$scratch/got" > "$scratch/diff" ||
+        fail "the document's output of tritable$args (<) is not the program's (>):
+$(cat "$scratch/diff")"
+    fi
+    target=''
+  }
+  while IFS= read -r line; do
+    case $line in
+    '$ cat '*)
+      compare
+      target=file file=${line#'$ cat '}
+      : > "$file"
+      ;;
+    '$ echo $?')
+      compare
+      target=status
+      ;;
+    '$ tritable'*)
+      compare
+      target=expected args=${line#'$ tritable'}
+      : > "$scratch/expected"
+      status=0
+      # shellcheck disable=SC2086 # the arguments as the document splits them
+      "$program" $args < /dev/null > "$scratch/got" || status=$?
+      ran=$((ran + 1))
+      ;;
+    '|')
+      compare
+      ;;
+    *)
+      case $target in
+      file) printf '%s\n' "$line" >> "$file" ;;
+      expected) printf '%s\n' "$line" >> "$scratch/expected" ;;
+      status)
+        [ "$line" = "$status" ] || fail "tritable$args ended with $status, the document says $line"
+        target=''
+        ;;
+      esac
+      ;;
+    esac
+  done < "$scratch/lines"
+  compare
+  [ "$ran" -gt 0 ] || fail "no tritable command under \"Checking a file\" in $readme"
+  exit 0
   ;;
 *)
   fail "unknown document kind $1"
