@@ -138,8 +138,9 @@ TEST(CheckCtrlZ, EndsTheTextOnWindowsOnly) {
        "6:1: note [ctrl-z]\n" + summary + "0 errors, 0 warnings\n",
        "6:1: warning [trailing]\n" + summary + "0 errors, 1 warning\n"},
       {"among the pairs", example + "\x1a-2 2\n",
-       "5:1: warning [missing-pairs]\n5:1: note [ctrl-z]\n" + summary +
-           "0 errors, 1 warning\n",
+       "5:1: warning [missing-pairs]\n5:1: note [ctrl-z]\n"
+       "order 3, 2 entries, 0 stored zeros, bandwidth 1, profile 1, 0 negative diagonal "
+       "values\n0 errors, 1 warning\n",
        "5:1: error [number]\n1 error, 0 warnings\n"},
       {"first", "\x1a" + example + "-2 2\n",
        "1:1: error [number]\n1:1: note [ctrl-z]\n1 error, 0 warnings\n",
