@@ -30,6 +30,13 @@ median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 # Median milliseconds of the runs in file $1.
 medianMs() { cut -d' ' -f1 "$1" | median; }
 
+# The median of the run-by-run ratios of the times in files $1 and $2, taken
+# in turn: steadier than the ratio of their medians.
+pairedRatio() {
+  paste -d' ' "$1" "$2" | awk '{print $1 / ($3 > 0 ? $3 : 1)}' | sort -g |
+    awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'
+}
+
 # A line of the report: label, median wall time and its spread, median peak
 # resident memory.
 report() {

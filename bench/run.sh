@@ -4,6 +4,7 @@
 # workloads:
 #   W1 dense: order 5000, every cell below the diagonal stored (~300 MB input)
 #   W2 wide:  order 20000, 0.1 % of those cells stored (~2 GB table)
+# and the check of each, with and without --picture, beside the plain run.
 # Usage: run.sh PROGRAM BASELINE GENERATOR   (the `bench` target passes them)
 # Environment: RUNS (default 5) runs of each command, taken in turn;
 #              SCRATCH a directory for the files (default: a new one under TMPDIR).
@@ -42,6 +43,12 @@ workload() {
   cmp -s "$dir/program/output.txt" "$dir/baseline/output.txt" &&
     [ -s "$dir/program/output.png" ] ||
     { echo "$name: --picture wrote another table or no picture" >&2; exit 1; }
+  # The check finds nothing to say, and its picture is the run's.
+  cp "$dir/program/output.png" "$dir/run.png"
+  (cd "$dir/program" && "$program" --check --picture) | tail -n 2 |
+    tr '\n' ' ' | grep -qx 'filematr.dat: 0 errors, 0 warnings picture is output.png ' &&
+    cmp -s "$dir/program/output.png" "$dir/run.png" ||
+    { echo "$name: the check found something, or drew another picture" >&2; exit 1; }
   local tableBytes
   tableBytes=$(stat -c %s "$dir/program/output.txt")
 
@@ -50,10 +57,12 @@ workload() {
   nnz=$(awk -v n="$n" 'NR > 1 {for (i = 1; i <= NF; ++i) if (++k == n + n + 1) {print $i; exit}}' "$input")
   local arrays=$(((n + 1) * 8 + (n + 2) * 4 + (nnz + 1) * 12))
 
-  : >"$dir/t.program" >"$dir/t.picture" >"$dir/t.baseline" >"$dir/t.cat" >"$dir/t.dd"
+  for times in program picture check checkPicture baseline cat dd; do : >"$dir/t.$times"; done
   for ((r = 0; r < runs; ++r)); do
     measure "$dir/program" "$program" >>"$dir/t.program"
+    measure "$dir/program" "$program" --check >>"$dir/t.check"
     measure "$dir/program" "$program" --picture >>"$dir/t.picture"
+    measure "$dir/program" "$program" --check --picture >>"$dir/t.checkPicture"
     measure "$dir/baseline" "$baseline" >>"$dir/t.baseline"
     measure "$dir" cat "$input" >>"$dir/t.cat"
     measure "$dir" dd if=/dev/zero of="$dir/zeros" bs=1M count="$tableBytes" \
@@ -71,6 +80,8 @@ workload() {
   printf '  %-34s %11s %13s\n' "" "wall" "peak RSS"
   report "tritable" "$dir/t.program"
   report "tritable --picture" "$dir/t.picture"
+  report "tritable --check" "$dir/t.check"
+  report "tritable --check --picture" "$dir/t.checkPicture"
   report "plain-stream baseline" "$dir/t.baseline"
   report "cat input >/dev/null" "$dir/t.cat"
   report "dd /dev/zero, table's size" "$dir/t.dd"
@@ -83,7 +94,13 @@ workload() {
     printf "  baseline / tritable: %.1fx   tritable / writing the table: %.2fx\n", b / p, p / d
     printf "  --picture: %+.1f %% of the median, paired runs %+d ms (%+.1f %%)\n", \
       (q / p - 1) * 100, paired, paired / p * 100
-    printf "  four arrays + 16 MiB: %.1f MiB\n\n", a / 1048576 + 16 }'
+    printf "  four arrays + 16 MiB: %.1f MiB\n", a / 1048576 + 16 }'
+  # The check against the plain run, each run against the one before it.
+  printf '  --check / tritable, paired: %.2fx (target on W1: at most 0.75x), peak %.1f MiB (target: at most 48 MiB)\n' \
+    "$(pairedRatio "$dir/t.check" "$dir/t.program")" \
+    "$(cut -d' ' -f2 "$dir/t.check" | median | awk '{print $1 / 1024}')"
+  printf '  --check --picture / tritable, paired: %.3fx (target on W2: at most 0.1x)\n\n' \
+    "$(pairedRatio "$dir/t.checkPicture" "$dir/t.program")"
   rm -rf "$dir"
 }
 

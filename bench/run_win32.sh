@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times the cross-built Windows program under Wine beside this machine's own
 # build, on the workloads of run.sh (W1 dense, W2 wide), with the Windows
-# plain-stream baseline and a run of the Windows program on a one-row file,
+# plain-stream baseline, the Windows program's check of each file (with and
+# without --picture) and a run of the Windows program on a one-row file,
 # which is what starting a program under Wine costs.
 # Usage: run_win32.sh PROGRAM GENERATOR WIN_PROGRAM WIN_BASELINE
 #        (the `bench_win32` target passes them)
@@ -69,7 +70,7 @@ workload() {
   local tableBytes
   tableBytes=$(stat -c %s "$dir/windows/output.txt")
 
-  for times in startup linux windows baseline; do : >"$dir/t.$times"; done
+  for times in startup linux windows check checkPicture baseline; do : >"$dir/t.$times"; done
   # The two programs take turns at going first: a run right after another
   # one's 2 GB of writing was slower under Wine, by up to a second on W2.
   for ((r = 0; r < runs; ++r)); do
@@ -81,6 +82,8 @@ workload() {
       fresh "$dir/windows" wine "$winProgram" >>"$dir/t.windows"
       fresh "$dir/linux" "$program" >>"$dir/t.linux"
     fi
+    measure "$dir/windows" wine "$winProgram" --check >>"$dir/t.check"
+    measure "$dir/windows" wine "$winProgram" --check --picture >>"$dir/t.checkPicture"
     if ((r < baselineRuns)); then
       fresh "$dir/baseline" wine "$winBaseline" >>"$dir/t.baseline"
     fi
@@ -93,12 +96,19 @@ workload() {
   report "tritable, this machine's build" "$dir/t.linux"
   report "tritable.exe under Wine" "$dir/t.windows"
   report "plain-stream baseline under Wine" "$dir/t.baseline"
+  report "tritable.exe --check under Wine" "$dir/t.check"
+  report "tritable.exe --check --picture" "$dir/t.checkPicture"
   report "Wine's start-up (one-row file)" "$dir/t.startup"
   awk -v l="$(medianMs "$dir/t.linux")" -v w="$(medianMs "$dir/t.windows")" \
     -v b="$(medianMs "$dir/t.baseline")" -v s="$(medianMs "$dir/t.startup")" 'BEGIN {
     printf "  tritable.exe less Wine'\''s start-up / this build: %.2fx (target: at most 1.5x)\n",
       (w - s) / l
-    printf "  baseline / tritable.exe, both less the start-up: %.1fx\n\n", (b - s) / (w - s) }'
+    printf "  baseline / tritable.exe, both less the start-up: %.1fx\n", (b - s) / (w - s) }'
+  printf '  --check / tritable.exe, paired: %.2fx (target on W1: at most 0.75x), peak %.1f MiB (target: at most 64 MiB)\n' \
+    "$(pairedRatio "$dir/t.check" "$dir/t.windows")" \
+    "$(cut -d' ' -f2 "$dir/t.check" | median | awk '{print $1 / 1024}')"
+  printf '  --check --picture / tritable.exe, paired: %.3fx (target on W2: at most 0.1x)\n\n' \
+    "$(pairedRatio "$dir/t.checkPicture" "$dir/t.windows")"
   rm -rf "$dir"
 }
 

@@ -334,4 +334,34 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, CheckAgainstRun, testing::ValuesIn(everyFixtu
                            return name;
                          });
 
+// Files too large to keep in the folder: an entry count whose arrays a run
+// refuses (the check goes on), and a row start that is read again for its
+// place from far into the file.
+TEST(CheckGenerated, GiveTheirFindingsAndHoldToTheRun) {
+  std::string entries = "65537\n";
+  for (int i = 0; i < 65537; ++i) entries += "1 ";
+  entries += "\n";
+  for (int i = 0; i < 65537; ++i) entries += "0 ";
+  entries += "2147483647\n";
+  std::string rows = "100000\n";
+  for (int i = 0; i < 100000; ++i) rows += "1 ";
+  rows += "\n";
+  for (int i = 1; i <= 100000; ++i) rows += i == 69999 ? "1 " : "0 ";
+  rows += "1\n5 1\n";
+  const std::pair<std::string, std::string> cases[] = {
+      {entries,
+       "3:131075: error [too-large]\n4:1: warning [missing-pairs]\n"
+       "1 error, 1 warning\n"},
+      {rows, "3:139999: error [row-start]\n1 error, 0 warnings\n"}};
+  for (const auto& c : cases) {
+    for (const WorkPlan& plan : {WorkPlan{}, pairPlan(3, 64, 7)}) {
+      SCOPED_TRACE(c.second + "threads " + std::to_string(plan.threads));
+      ScratchDir dir;
+      writeText("big.dat", c.first);
+      EXPECT_EQ(reduced(check({"big.dat"}, plan).console, "big.dat"), c.second);
+      expectCheckHoldsToRun(c.first, plan);
+    }
+  }
+}
+
 }  // namespace

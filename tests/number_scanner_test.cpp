@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -37,6 +38,35 @@ const char* kindName(Kind kind) {
 // second one, and holds the values (also those left untouched or stored on
 // failure) and the states equal after every step. A failed step is cleared on
 // both, so that what the next step finds shows what the failure consumed.
+// Where the stream's next extraction begins: past the whitespace, or the
+// end of the text.
+std::uint64_t nextStart(std::istringstream& stream, const std::string& text) {
+  if (!stream.good()) return text.size();
+  std::istringstream probe(text);
+  probe.seekg(stream.tellg());
+  probe >> std::ws;
+  return probe.eof() ? text.size() : static_cast<std::uint64_t>(probe.tellg());
+}
+
+// The stream's position after an extraction.
+std::uint64_t position(std::istringstream& stream, const std::string& text) {
+  if (stream.eof()) return text.size();
+  std::istringstream::iostate state = stream.rdstate();
+  stream.clear();
+  const auto at = static_cast<std::uint64_t>(stream.tellg());
+  stream.setstate(state);
+  return at;
+}
+
+// A number written with a digit other than 0 before its exponent.
+bool writtenAsNotZero(const std::string& number) {
+  for (const char c : number) {
+    if (c == 'e' || c == 'E') return false;
+    if (c >= '1' && c <= '9') return true;
+  }
+  return false;
+}
+
 void expectSameAsStream(const std::string& text, const std::vector<Kind>& kinds,
                         std::size_t blockSize) {
   std::istringstream expected(text);
@@ -45,12 +75,17 @@ void expectSameAsStream(const std::string& text, const std::vector<Kind>& kinds,
   for (std::size_t step = 0; step < kinds.size(); ++step) {
     SCOPED_TRACE("step " + std::to_string(step) + " " + kindName(kinds[step]) +
                  ", block " + std::to_string(blockSize));
+    // Where it began, and whether it failed out of range (the stream stores
+    // its type's limits) or read a number too small as 0.0.
+    const std::uint64_t start = nextStart(expected, text);
+    bool outOfRange = false, underflowed = false;
     switch (kinds[step]) {
       case Kind::Unsigned: {
         std::uint32_t a = 12345, b = 12345;
         expected >> a;
         scanner >> b;
         EXPECT_EQ(a, b);
+        outOfRange = expected.fail() && a == std::numeric_limits<std::uint32_t>::max();
         break;
       }
       case Kind::Signed: {
@@ -58,6 +93,8 @@ void expectSameAsStream(const std::string& text, const std::vector<Kind>& kinds,
         expected >> a;
         scanner >> b;
         EXPECT_EQ(a, b);
+        outOfRange = expected.fail() && (a == std::numeric_limits<std::int32_t>::max() ||
+                                         a == std::numeric_limits<std::int32_t>::min());
         break;
       }
       case Kind::Double: {
@@ -65,12 +102,21 @@ void expectSameAsStream(const std::string& text, const std::vector<Kind>& kinds,
         expected >> a;
         scanner >> b;
         EXPECT_EQ(bits(a), bits(b)) << a << " vs " << b;
+        outOfRange = expected.fail() && std::abs(a) == std::numeric_limits<double>::max();
+        underflowed =
+            !expected.fail() && a == 0.0 &&
+            writtenAsNotZero(text.substr(start, position(expected, text) - start));
+        EXPECT_EQ(scanner.lastUnderflowed(), underflowed);
         break;
       }
       case Kind::Space:
         expected >> std::ws;
         scanner.skipSpace();
         break;
+    }
+    if (kinds[step] != Kind::Space) {
+      EXPECT_EQ(scanner.lastStart(), start);
+      EXPECT_EQ(scanner.lastOutOfRange(), outOfRange);
     }
     ASSERT_EQ(expected.rdstate(), actual.rdstate());
     if (expected.fail()) {

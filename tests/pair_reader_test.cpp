@@ -203,6 +203,68 @@ TEST(PairReader, SetsThePairsTheFileEndsBeforeToZeroWhateverWasThere) {
   }
 }
 
+// Every pair handed to a sink, with where its numbers began.
+class RecordingSink final : public PairSink {
+ public:
+  // Two rooms in turn: the pairs of one stay until they are taken, after
+  // the other is asked for.
+  Room room(std::uint32_t, std::uint32_t count) override {
+    next_ = 1 - next_;
+    values_[next_].assign(count, -1.0);
+    columns_[next_].assign(count, -1);
+    return {values_[next_].data(), columns_[next_].data()};
+  }
+  void take(const PairSpan& pairs) override {
+    EXPECT_EQ(pairs.first, handed.size() / 4) << "a span out of turn";
+    for (std::uint32_t p = 0; p < pairs.count; ++p) {
+      const bool column = p + 1 < pairs.count || pairs.lastHasColumn;
+      handed.push_back(bits(pairs.values[p]));
+      handed.push_back(static_cast<std::uint64_t>(pairs.columns[p]));
+      handed.push_back(pairs.places->at(2 * std::uint64_t{p}));
+      handed.push_back(column ? pairs.places->at(2 * std::uint64_t{p} + 1) : 0);
+    }
+  }
+  std::vector<std::uint64_t> handed;  // value, column and their places, pair by pair
+
+ private:
+  std::vector<double> values_[2];
+  std::vector<std::int32_t> columns_[2];
+  int next_ = 0;
+};
+
+std::vector<std::uint64_t> handedFrom(const std::string& text, std::uint32_t count,
+                                      const WorkPlan& plan) {
+  std::istringstream in(text);
+  NumberScanner scanner(in, plan.readBlock);
+  std::uint32_t order = 0;
+  scanner >> order;
+  RecordingSink sink;
+  readPairs(scanner, sink, count, plan);
+  return sink.handed;
+}
+
+// The pairs a sink is handed, and the places of their numbers, are those of
+// the extractions one at a time however the batches fall: there the places
+// are where each extraction began.
+TEST(PairReader, HandsEveryPairOverWithWhereItsNumbersBegan) {
+  std::mt19937 random(17);
+  for (int round = 0; round < 30; ++round) {
+    const std::uint32_t pairs = 1 + static_cast<std::uint32_t>(random() % 400);
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::string text = pairText(random, pairs, round % 3 == 0);
+    const std::vector<std::uint64_t> alone = handedFrom(text, pairs, WorkPlan{});
+    for (const WorkPlan& seam : kSeams) {
+      SCOPED_TRACE(seamName(seam));
+      EXPECT_EQ(alone, handedFrom(text, pairs, seam));
+    }
+  }
+  // Not a rule of behaviour, but the places a batch gives are found by its
+  // own walk, which a reader that never batched would not test.
+  std::mt19937 again(17);
+  const std::string text = pairText(again, 3000, false);
+  EXPECT_GT(readPairsFrom(text, 3000, pairPlan(4, 4096, 64)).batched, 2000u);
+}
+
 struct Loaded {
   std::string failure;
   std::vector<std::uint64_t> values;

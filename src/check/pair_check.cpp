@@ -14,12 +14,16 @@ PairCheck::PairCheck(const std::int32_t* rowStart, std::uint32_t n, Findings& fi
       rowEnd_(rowStart[1]) {}
 
 PairSink::Room PairCheck::room(std::uint32_t, std::uint32_t count) {
-  // As large as the largest batch: the same room serves every span.
-  if (values_.size() < count) {
-    values_.resize(count);
-    columns_.resize(count);
+  // Two rooms in turn, each as large as the largest batch it held: the
+  // reader converts into one while this takes the pairs of the other.
+  next_ = 1 - next_;
+  std::vector<double>& values = values_[next_];
+  std::vector<std::int32_t>& columns = columns_[next_];
+  if (values.size() < count) {
+    values.resize(count);
+    columns.resize(count);
   }
-  return {values_.data(), columns_.data()};
+  return {values.data(), columns.data()};
 }
 
 void PairCheck::nextRow() {

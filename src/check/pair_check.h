@@ -40,8 +40,9 @@ class PairCheck final : public PairSink {
   const std::int64_t entries_;
   Findings& findings_;
   PictureGrid* picture_;
-  std::vector<double> values_;
-  std::vector<std::int32_t> columns_;
+  std::vector<double> values_[2];
+  std::vector<std::int32_t> columns_[2];
+  int next_ = 0;
 
   std::uint64_t row_ = 0;    // the row of the pairs at hand; 0 before row 1
   std::int64_t rowEnd_ = 0;  // the first pair after that row

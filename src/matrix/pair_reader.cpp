@@ -15,7 +15,8 @@
 //   take a batch -> cut it at whitespace -> count tokens -> trim to whole pairs
 //        ^                                  (crew)                |
 //        |                                                        v
-//        +------ read the next batch ahead, while the crew converts the pairs
+//        +------ hand the batch before to the sink, then read the next batch
+//                ahead, while the crew converts the pairs
 //
 // Each batch's pairs are converted into the room the sink gives for them and
 // handed to it, which can then ask where any of their numbers began. A batch
@@ -94,10 +95,34 @@ struct Share {
   bool plain = true;
 };
 
+// A converted batch until the sink has it: its pairs, and its text and
+// shares for the places of their numbers.
+class Converted final : public NumberPlaces {
+ public:
+  std::uint64_t at(std::uint64_t number) const override;
+
+  PairSpan span;
+  std::vector<Share> shares;
+  const char* text = nullptr;
+  std::uint64_t textAt = 0;  // the file offset of text[0]
+  bool waiting = false;      // converted, and not yet handed to the sink
+};
+
+// The token of the batch's shares that is `number`: every one of them is a
+// plain number.
+std::uint64_t Converted::at(std::uint64_t number) const {
+  for (const Share& share : shares) {
+    if (number < share.first + share.tokens) {
+      const char* p = tokenStart(share.begin, share.end, number - share.first);
+      return textAt + static_cast<std::uint64_t>(p - text);
+    }
+  }
+  return textAt;
+}
+
 // The batches of one pairs section: `now` holds the batch at hand, `ahead`
-// the text read behind it; each holds `capacity` bytes. The places it gives
-// are those of the batch at hand.
-class Batches final : public NumberPlaces {
+// the text read behind it; each holds `capacity` bytes.
+class Batches {
  public:
   Batches(NumberScanner& numbers, WorkCrew& crew, std::size_t capacity, char* now,
           char* ahead)
@@ -111,13 +136,13 @@ class Batches final : public NumberPlaces {
   // Converts whole batches of pairs for the sink; how many pairs they held.
   std::uint32_t read(PairSink& sink, std::uint32_t count);
 
-  std::uint64_t at(std::uint64_t number) const override;
-
  private:
   std::size_t cutAtWhitespace() const;
   bool countTokens(std::size_t cut, std::uint64_t& tokens);
   std::size_t trimToPairs(std::uint64_t use, std::uint64_t tokens, std::size_t cut);
   bool convert(const PairSink::Room& room, std::size_t stop);
+  void hold(const PairSink::Room& room, std::uint32_t done, std::uint32_t pairs);
+  void handToSink();
   std::uint32_t handOver(std::size_t from, std::size_t to, std::uint32_t done);
 
   NumberScanner& numbers_;
@@ -130,9 +155,12 @@ class Batches final : public NumberPlaces {
   std::uint64_t nowAt_ = 0;    // the file offset of now_[0]
   std::uint64_t aheadAt_ = 0;  // and of ahead_[0]
   std::vector<Share> shares_;
+  PairSink* sink_ = nullptr;
+  Converted last_;  // the batch converted last
 };
 
 std::uint32_t Batches::read(PairSink& sink, std::uint32_t count) {
+  sink_ = &sink;
   nowAt_ = numbers_.consumed();
   size_ = numbers_.take(now_, capacity_);
   for (std::uint32_t done = 0;;) {
@@ -152,13 +180,7 @@ std::uint32_t Batches::read(PairSink& sink, std::uint32_t count) {
       std::memset(room.columns, 0, pairs * sizeof *room.columns);
       return handOver(0, stop, done);
     }
-    PairSpan span;
-    span.first = done;
-    span.count = pairs;
-    span.values = room.values;
-    span.columns = room.columns;
-    span.places = this;
-    sink.take(span);
+    hold(room, done, pairs);
     done += pairs;
     if (done == count) return handOver(stop, stop, done);
     std::swap(now_, ahead_);
@@ -168,16 +190,24 @@ std::uint32_t Batches::read(PairSink& sink, std::uint32_t count) {
   }
 }
 
-// The token of the batch's shares that is `number`: every one of them is a
-// plain number.
-std::uint64_t Batches::at(std::uint64_t number) const {
-  for (const Share& share : shares_) {
-    if (number < share.first + share.tokens) {
-      const char* p = tokenStart(share.begin, share.end, number - share.first);
-      return nowAt_ + static_cast<std::uint64_t>(p - now_);
-    }
-  }
-  return nowAt_ + size_;
+// The batch at hand, converted, waits to be handed to the sink while the
+// crew converts the next one.
+void Batches::hold(const PairSink::Room& room, std::uint32_t done, std::uint32_t pairs) {
+  last_.span.first = done;
+  last_.span.count = pairs;
+  last_.span.values = room.values;
+  last_.span.columns = room.columns;
+  last_.span.places = &last_;
+  last_.shares = shares_;
+  last_.text = now_;
+  last_.textAt = nowAt_;
+  last_.waiting = true;
+}
+
+void Batches::handToSink() {
+  if (!last_.waiting) return;
+  last_.waiting = false;
+  sink_->take(last_.span);
 }
 
 // The batch ends after its last whitespace, so that no token is cut; 0 when
@@ -259,6 +289,8 @@ bool Batches::convert(const PairSink::Room& room, std::size_t stop) {
   };
   crew_.start(converting);
   const CrewWait waiting(crew_);
+  // The batch before is in ahead_, which the text read ahead then takes.
+  handToSink();
   aheadAt_ = nowAt_ + stop;
   aheadSize_ = size_ - stop;
   std::memmove(ahead_, now_ + stop, aheadSize_);
@@ -271,6 +303,7 @@ bool Batches::convert(const PairSink::Room& room, std::size_t stop) {
 // The extractions go on at `from` in the batch, up to `to`, then with the
 // text read ahead.
 std::uint32_t Batches::handOver(std::size_t from, std::size_t to, std::uint32_t done) {
+  handToSink();
   numbers_.putBack({{now_ + from, to - from}, {ahead_, aheadSize_}});
   return done;
 }

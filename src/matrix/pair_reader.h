@@ -48,9 +48,11 @@ class PairSink {
     double* values;
     std::int32_t* columns;
   };
-  // Room for pairs first .. first + count - 1, valid until the next call.
+  // Room for pairs first .. first + count - 1. The reader asks for the next
+  // room before it hands over the pairs of this one, which must stay where
+  // they are until then.
   virtual Room room(std::uint32_t first, std::uint32_t count) = 0;
-  // The pairs of the last room are read. A room that is not taken is given
+  // Pairs are read, each span in turn. A room that is not taken is given
   // again for the same pairs, which are then read one at a time.
   virtual void take(const PairSpan& pairs) = 0;
 
