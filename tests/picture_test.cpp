@@ -48,10 +48,34 @@ std::vector<Colour> cellColours(const LowerMatrix& m) {
 // The image the picture must be, pixel by pixel: every cell a square of s
 // pixels, s = floor(1024 / n), up to n = 1024; beyond, every pixel a block of
 // b x b cells, b = ceil(n / 1024), taking the first colour of its cells.
+// Where those squares are smaller than 7 pixels, every red one also gets a
+// red ring, two pixels wide and two pixels away from it.
 struct Expected {
   std::uint32_t side = 1;
   std::vector<Colour> pixels{kWhite};
 };
+
+// Over the finished image of squares of s pixels: for each red square, the
+// pixels [x0, x1) x [y0, y1), every pixel with x0 - 4 <= x < x1 + 4 and
+// y0 - 4 <= y < y1 + 4 that is not in x0 - 2 <= x < x1 + 2,
+// y0 - 2 <= y < y1 + 2 turns red, where it is within the image.
+void addRings(Expected& e, std::uint32_t s) {
+  if (s >= 7) return;
+  const std::vector<Colour> squares = e.pixels;
+  const long side = e.side;
+  for (long y0 = 0; y0 < side; y0 += s) {
+    for (long x0 = 0; x0 < side; x0 += s) {
+      if (squares[static_cast<std::size_t>(y0 * side + x0)] != kRed) continue;
+      const long x1 = x0 + s, y1 = y0 + s;
+      for (long y = std::max(y0 - 4, 0L); y < std::min(y1 + 4, side); ++y) {
+        for (long x = std::max(x0 - 4, 0L); x < std::min(x1 + 4, side); ++x) {
+          const bool inner = x0 - 2 <= x && x < x1 + 2 && y0 - 2 <= y && y < y1 + 2;
+          if (!inner) e.pixels[static_cast<std::size_t>(y * side + x)] = kRed;
+        }
+      }
+    }
+  }
+}
 
 Expected expectedImage(const LowerMatrix& m) {
   const std::uint32_t n = m.n;
@@ -73,6 +97,7 @@ Expected expectedImage(const LowerMatrix& m) {
       e.pixels[std::size_t{y} * e.side + x] = first;
     }
   }
+  addRings(e, s);
   return e;
 }
 
