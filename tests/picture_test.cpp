@@ -219,14 +219,16 @@ std::string matrixWith(std::uint32_t n, std::vector<Stored> stored) {
   return std::to_string(n) + "\n" + diag + "\n" + starts + "\n" + pairs;
 }
 
-// n = 300 (cells of 3 pixels): a zero at A(200,100) in the middle of a
+// n = 300 (cells of 3 pixels): a zero at A(200,108) in the middle of a
 // square of non-zeros three cells wide, white beyond, so that its ring lies
-// on black and on white, and the pixels between them are black.
+// on black and on white, and the pixels between them are black. Its pixels
+// are x = 321 to 323, and its ring's left side is across x = 320, where the
+// program's bitmaps of a row change words.
 std::string zeroInTheMiddle() {
   std::vector<Stored> stored;
   for (std::uint32_t i = 199; i <= 201; ++i)
-    for (std::uint32_t j = 99; j <= 101; ++j)
-      stored.push_back({i, j, i == 200 && j == 100 ? "0.0" : "1.0"});
+    for (std::uint32_t j = 107; j <= 109; ++j)
+      stored.push_back({i, j, i == 200 && j == 108 ? "0.0" : "1.0"});
   return matrixWith(300, stored);
 }
 
@@ -318,20 +320,21 @@ INSTANTIATE_TEST_SUITE_P(
                     text("4\n1 2 3 4\n0 0 0 0 4\n5.0 1\n0.0 1\n0.0 2\n5.0 2\n"),
                     {{4, 1, kRed}, {4, 2, kRed}, {4, 3, kWhite}}},
         // Stored zeros where cells are smaller than 7 pixels, and their rings.
-        PictureCase{"SingleZeroInTheMiddle", zeroInTheMiddle, {{200, 100, kRed}}},
+        PictureCase{"SingleZeroInTheMiddle", zeroInTheMiddle, {{200, 108, kRed}}},
         PictureCase{"ZeroInEachCorner", zeroInEachCorner(200), {{200, 1, kRed}}},
         PictureCase{
             "ZeroInEachCornerOfABlockPicture", zeroInEachCorner(3000), {{1, 3000, kRed}}},
         // n = 400, cells of 2 pixels: each ring crosses the space between
-        // another zero and its ring; the last two zeros are side by side.
+        // another zero and its ring; the last two zeros are side by side,
+        // either side of x = 320.
         PictureCase{"ZerosWhoseRingsOverlap",
                     [] {
-                      return matrixWith(400, {{300, 100, "0"},
-                                              {302, 103, "0"},
-                                              {302, 104, "-0.0"},
-                                              {301, 101, "3.0"}});
+                      return matrixWith(400, {{300, 157, "0"},
+                                              {302, 160, "0"},
+                                              {302, 161, "-0.0"},
+                                              {301, 158, "3.0"}});
                     },
-                    {{300, 100, kRed}, {302, 104, kRed}}},
+                    {{300, 157, kRed}, {302, 161, kRed}}},
         // Its ring crosses the grey diagonal into the part above it.
         PictureCase{"ZeroOnTheDiagonal",
                     [] {
