@@ -142,8 +142,21 @@ Outcome run(const std::string& matrix, const WorkPlan& plan, long failing) {
   return outcome;
 }
 
-TEST(OutOfMemory, AnyAllocationThatFailsGivesTheSameResultsOrTheMemoryMessage) {
-  const std::string matrix = matrixFile();
+// Order 150, cells of 6 pixels: a picture with rings around its stored zeros.
+std::string ringedMatrixFile() {
+  const unsigned n = 150;
+  std::string diag, starts = "0 ", pairs;
+  unsigned nnz = 0;
+  for (unsigned i = 1; i <= n; ++i) {
+    diag += i == 75 ? "0 " : "1 ";
+    for (unsigned j = 1; j < i; j += 37, ++nnz)
+      pairs += std::string(j % 2 == 0 ? "0" : "2.5") + " " + std::to_string(j) + "\n";
+    starts += std::to_string(nnz) + " ";
+  }
+  return std::to_string(n) + "\n" + diag + "\n" + starts + "\n" + pairs;
+}
+
+void expectTheSameResultsOrTheMemoryMessage(const std::string& matrix) {
   const WorkPlan plan = threadedPlan();
   const Outcome expected = run(matrix, plan, -1);
   ASSERT_NE(expected.console.find("picture is output.png\n"), std::string::npos);
@@ -167,6 +180,14 @@ TEST(OutOfMemory, AnyAllocationThatFailsGivesTheSameResultsOrTheMemoryMessage) {
   // Both ways out were taken: some allocations can be done without.
   EXPECT_GT(sameResults, 0);
   EXPECT_GT(memoryMessages, 0);
+}
+
+TEST(OutOfMemory, AnyAllocationThatFailsGivesTheSameResultsOrTheMemoryMessage) {
+  expectTheSameResultsOrTheMemoryMessage(matrixFile());
+}
+
+TEST(OutOfMemory, AnyAllocationThatFailsInAPictureWithRingsToo) {
+  expectTheSameResultsOrTheMemoryMessage(ringedMatrixFile());
 }
 
 }  // namespace
