@@ -4,6 +4,8 @@
 # workloads:
 #   W1 dense: order 5000, every cell below the diagonal stored (~300 MB input)
 #   W2 wide:  order 20000, 0.1 % of those cells stored (~2 GB table)
+#   W3 zeros: order 5000, every cell stored and every value zero, the program
+#             alone without and with --picture (every zero pixel has a ring)
 # Usage: run.sh PROGRAM BASELINE GENERATOR   (the `bench` target passes them)
 # Environment: RUNS (default 5) runs of each command, taken in turn;
 #              SCRATCH a directory for the files (default: a new one under TMPDIR).
@@ -89,3 +91,4 @@ workload() {
 
 workload W1 5000 1000
 workload W2 20000 1
+pictureCost W3 5000 "$program"

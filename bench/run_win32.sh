@@ -2,7 +2,8 @@
 # Times the cross-built Windows program under Wine beside this machine's own
 # build, on the workloads of run.sh (W1 dense, W2 wide), with the Windows
 # plain-stream baseline and a run of the Windows program on a one-row file,
-# which is what starting a program under Wine costs.
+# which is what starting a program under Wine costs; and the Windows program
+# alone without and with --picture on run.sh's W3 (every value zero).
 # Usage: run_win32.sh PROGRAM GENERATOR WIN_PROGRAM WIN_BASELINE
 #        (the `bench_win32` target passes them)
 # Environment: RUNS (default 5) runs of each command, taken in turn;
@@ -104,3 +105,4 @@ workload() {
 
 workload W1 5000 1000
 workload W2 20000 1
+pictureCost W3 5000 wine "$winProgram"
