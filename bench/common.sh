@@ -25,6 +25,9 @@ measure() {
   echo "$(((end - start) / 1000000)) $(tail -n 1 "$scratch/rss")"
 }
 
+# Whether workload $1 is among those WORKLOADS names (default: all of them).
+wanted() { [[ " ${WORKLOADS:-W1 W2 W3} " == *" $1 "* ]]; }
+
 median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 
 # Median milliseconds of the runs in file $1.

@@ -8,6 +8,7 @@
 #        (the `bench_win32` target passes them)
 # Environment: RUNS (default 5) runs of each command, taken in turn;
 #              BASELINE_RUNS (default 3) of the baseline, which takes a minute;
+#              WORKLOADS the workloads to run (default: W1 W2 W3);
 #              SCRATCH a directory for the files (default: a new one under TMPDIR);
 #              WINEPREFIX the Wine prefix, set up here when it is new.
 # Each timed run starts without an output.txt. Prints the median wall time, its
@@ -103,6 +104,6 @@ workload() {
   rm -rf "$dir"
 }
 
-workload W1 5000 1000
-workload W2 20000 1
-pictureCost W3 5000 wine "$winProgram"
+if wanted W1; then workload W1 5000 1000; fi
+if wanted W2; then workload W2 20000 1; fi
+if wanted W3; then pictureCost W3 5000 wine "$winProgram"; fi
