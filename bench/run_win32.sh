@@ -2,13 +2,12 @@
 # Times the cross-built Windows program under Wine beside this machine's own
 # build, on the workloads of run.sh (W1 dense, W2 wide), with the Windows
 # plain-stream baseline and a run of the Windows program on a one-row file,
-# which is what starting a program under Wine costs; and the Windows program
-# alone without and with --picture on run.sh's W3 (every value zero).
+# which is what starting a program under Wine costs.
 # Usage: run_win32.sh PROGRAM GENERATOR WIN_PROGRAM WIN_BASELINE
 #        (the `bench_win32` target passes them)
 # Environment: RUNS (default 5) runs of each command, taken in turn;
 #              BASELINE_RUNS (default 3) of the baseline, which takes a minute;
-#              WORKLOADS the workloads to run (default: W1 W2 W3);
+#              WORKLOADS the workloads to run (default: W1 W2);
 #              SCRATCH a directory for the files (default: a new one under TMPDIR);
 #              WINEPREFIX the Wine prefix, set up here when it is new.
 # Each timed run starts without an output.txt. Prints the median wall time, its
@@ -106,4 +105,5 @@ workload() {
 
 if wanted W1; then workload W1 5000 1000; fi
 if wanted W2; then workload W2 20000 1; fi
-if wanted W3; then pictureCost W3 5000 wine "$winProgram"; fi
+# Not run.sh's W3: under Wine its 12.5 million zero reports, which go through
+# the Wine server, take over ten minutes a run whatever the picture costs.
