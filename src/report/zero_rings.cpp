@@ -1,7 +1,6 @@
 #include "report/zero_rings.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -12,6 +11,16 @@ constexpr std::uint32_t kRingGap = 2, kRingWidth = 2;
 constexpr std::uint32_t kRingReach = kRingGap + kRingWidth;
 
 constexpr unsigned kWordBits = 64;
+
+// Whether cells[0, count) holds a red one: kStoredZero is the first class,
+// so the least. Not memchr: the Windows runtime's may look at a byte at a
+// time, as Wine's does, which made a picture without zeros pay 0.7 ms for
+// its 1 MiB grid there; the least of the bytes is found many bytes a step.
+bool holdsZero(const std::uint8_t* cells, std::size_t count) {
+  std::uint8_t least = kPictureClasses;
+  for (std::size_t k = 0; k < count; ++k) least = std::min(least, cells[k]);
+  return least == kStoredZero;
+}
 
 void setBit(std::uint64_t* bits, std::size_t x) {
   bits[x / kWordBits] |= std::uint64_t{1} << (x % kWordBits);
@@ -33,8 +42,7 @@ void orMoved(std::uint64_t* bits, const std::uint64_t* from, std::size_t words, 
 
 ZeroRings::ZeroRings(const std::uint8_t* grid, const PictureShape& shape) {
   const std::size_t cells = std::size_t{shape.side} * shape.side;
-  if (shape.scale >= kCellSeenAlone || std::memchr(grid, kStoredZero, cells) == nullptr)
-    return;
+  if (shape.scale >= kCellSeenAlone || !holdsZero(grid, cells)) return;
   side_ = shape.side;
   scale_ = shape.scale;
   words_ = (std::size_t{side_} * scale_ + kWordBits - 1) / kWordBits;
@@ -44,7 +52,7 @@ ZeroRings::ZeroRings(const std::uint8_t* grid, const PictureShape& shape) {
   std::vector<Word> edges(3 * words_);
   for (std::uint32_t r = 0; r < side_; ++r) {
     const std::uint8_t* const cells = grid + std::size_t{r} * side_;
-    if (std::memchr(cells, kStoredZero, side_) != nullptr) addRow(cells, r, edges.data());
+    if (holdsZero(cells, side_)) addRow(cells, r, edges.data());
   }
 }
 
