@@ -36,8 +36,9 @@ bool cutToLength(std::streamoff size) {
 }  // namespace
 
 void LowerMatrix::writePicture() {
-  // The picture is made before "output.png" is opened: one that cannot be
-  // made (no memory) leaves an existing file as it was.
+  // The picture, its grid and the rings of its zeros, is made before
+  // "output.png" is opened: one that cannot be made (no memory) leaves an
+  // existing file as it was.
   const PictureShape shape = pictureShape(n);
   std::unique_ptr<std::uint8_t[]> grid(
       new std::uint8_t[std::size_t{shape.side} * shape.side]);
