@@ -6,6 +6,7 @@
 #include "matrix/same_file.h"
 #include "report/picture.h"
 #include "report/png.h"
+#include "report/zero_rings.h"
 
 namespace {
 
@@ -23,12 +24,14 @@ bool cutToLength(std::streamoff size) {
 }  // namespace
 
 void LowerMatrix::writePicture() {
-  // The picture is made before "output.png" is opened: one that cannot be
-  // made (no memory) leaves an existing file as it was.
+  // The picture, its grid and the rings of its zeros, is made before
+  // "output.png" is opened: one that cannot be made (no memory) leaves an
+  // existing file as it was.
   const PictureShape shape = pictureShape(n);
   std::unique_ptr<std::uint8_t[]> grid(
       new std::uint8_t[std::size_t{shape.side} * shape.side]);
   classifyCells(*this, shape, grid.get(), plan_);
+  ZeroRings rings(grid.get(), shape);
 
   // Under its name there must not be the matrix file or the table (a hard or
   // symbolic link to either): writing the picture would destroy them.
@@ -53,6 +56,10 @@ void LowerMatrix::writePicture() {
   image.scale = shape.scale;
   image.palette = kPicturePalette;
   image.colours = kPictureClasses;
+  if (!rings.empty())
+    image.overlay = [&rings](std::uint32_t y, std::uint8_t* pixels) {
+      rings.paint(y, pixels);
+    };
   writePng(pictureFile, image);
   const std::streamoff size = pictureFile.tellp();
   pictureFile.close();
