@@ -12,26 +12,6 @@ const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}
 const std::uint8_t kFilterNone = 0, kFilterUp = 2;
 const std::size_t kChunkBytes = 64 * 1024;  // the most one IDAT chunk holds
 
-// CRC-32 as PNG chunks carry it (ISO 3309, reflected polynomial 0xEDB88320),
-// a byte at a time from a table made at compile time.
-struct CrcTable {
-  std::uint32_t entry[256] = {};
-  constexpr CrcTable() {
-    for (std::uint32_t b = 0; b < 256; ++b) {
-      std::uint32_t c = b;
-      for (int k = 0; k < 8; ++k) c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      entry[b] = c;
-    }
-  }
-};
-constexpr CrcTable kCrc;
-
-std::uint32_t crcUpdate(std::uint32_t crc, const std::uint8_t* data, std::size_t size) {
-  for (std::size_t i = 0; i < size; ++i)
-    crc = kCrc.entry[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-  return crc;
-}
-
 void put32(std::uint8_t* at, std::uint32_t v) {
   at[0] = static_cast<std::uint8_t>(v >> 24);
   at[1] = static_cast<std::uint8_t>(v >> 16);
@@ -50,7 +30,10 @@ void writeChunk(std::ostream& out, const char* type, const std::uint8_t* data,
   std::uint8_t head[8], tail[4];
   put32(head, static_cast<std::uint32_t>(size));
   std::memcpy(head + 4, type, 4);
-  put32(tail, ~crcUpdate(crcUpdate(0xFFFFFFFFu, head + 4, 4), data, size));
+  // zlib's CRC-32 is the one PNG chunks carry (ISO 3309).
+  uLong crc = crc32(crc32(0L, Z_NULL, 0), head + 4, 4);
+  if (size > 0) crc = crc32(crc, data, static_cast<uInt>(size));
+  put32(tail, static_cast<std::uint32_t>(crc));
   writeBytes(out, head, sizeof head);
   writeBytes(out, data, size);
   writeBytes(out, tail, sizeof tail);
