@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "matrix/output_file.h"
+#include "platform/output_file.h"
 #include "support/files.h"
 #include "support/paths.h"
 #include "support/run_program.h"

@@ -3,8 +3,8 @@
 #include <iostream>
 #include <new>
 
-#include "matrix/fatal_stop.h"
 #include "matrix/lower_matrix.h"
+#include "platform/hold_console.h"
 
 namespace {
 

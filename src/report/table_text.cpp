@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "matrix/text_mode.h"
+#include "platform/text_mode.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <memory>
 
 #include "matrix/lower_matrix.h"
-#include "matrix/output_file.h"
-#include "matrix/same_file.h"
+#include "platform/output_file.h"
+#include "platform/same_file.h"
 #include "report/picture.h"
 #include "report/png.h"
 #include "report/zero_rings.h"

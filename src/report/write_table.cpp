@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "matrix/lower_matrix.h"
-#include "matrix/text_mode.h"
+#include "platform/text_mode.h"
 #include "report/cell_format.h"
 #include "report/table_text.h"
 #include "work/work_crew.h"

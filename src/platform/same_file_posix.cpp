@@ -1,6 +1,6 @@
 #include <sys/stat.h>
 
-#include "matrix/same_file.h"
+#include "platform/same_file.h"
 
 bool sameFile(const char* a, const char* b) {
   struct stat first, second;
