@@ -469,7 +469,7 @@ TEST(PictureDecoder, RefusesEveryDamagedByteAndACutFile) {
   ScratchDir dir;
   writeText("filematr.dat", "3\n4.0 5.0 6.0\n0 0 1 2\n-1.0 1\n0.0 2\n");
   {
-    LowerMatrix ob;
+    LowerMatrix ob{WorkPlan{}};
     ob.writePicture();
   }
   const std::string good = readBytes("output.png");
@@ -488,7 +488,7 @@ TEST(PictureFile, ReplacesAnExistingFileWhole) {
   writeText("filematr.dat", "2\n1 2\n0 0 1\n-3.5 1\n");
   writeText("output.png", std::string(3 << 20, 'x'));
   {
-    LowerMatrix ob;
+    LowerMatrix ob{WorkPlan{}};
     ob.writePicture();
     EXPECT_FALSE(ob.pictureFile.fail());
   }
@@ -499,7 +499,7 @@ TEST(PictureFile, ThatCannotBeCreatedLeavesTheStreamFailed) {
   ScratchDir dir;
   writeText("filematr.dat", "2\n1 2\n0 0 1\n-3.5 1\n");
   fs::create_directory("output.png");
-  LowerMatrix ob;
+  LowerMatrix ob{WorkPlan{}};
   ob.writePicture();
   EXPECT_TRUE(ob.pictureFile.fail());
   EXPECT_TRUE(fs::is_directory("output.png"));

@@ -63,7 +63,7 @@ int toldOrFailed(int status) {
 
 }  // namespace
 
-int runTritable(const Options& options) {
+int runTritable(const Options& options, const WorkPlan& plan) {
   if (options.help) {
     std::cout << kUsage;
     return toldOrFailed(0);
@@ -73,8 +73,6 @@ int runTritable(const Options& options) {
     return toldOrFailed(0);
   }
 
-  // One plan for the run: how the load and the writing share out their work.
-  const WorkPlan plan = WorkPlan::forThisMachine();
   LowerMatrix ob(plan);
   if (const int status = writeResults(ob, options)) return status;
   ob.showTable();
