@@ -25,6 +25,9 @@ measure() {
   echo "$(((end - start) / 1000000)) $(tail -n 1 "$scratch/rss")"
 }
 
+# Whether workload $1 is among those WORKLOADS names (default: all of them).
+wanted() { [[ " ${WORKLOADS:-W1 W2 W3} " == *" $1 "* ]]; }
+
 median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 
 # Median milliseconds of the runs in file $1.
@@ -51,3 +54,43 @@ report() {
 
 # The workload's matrix file into directory $1: order $2, $3 per mille stored.
 generate() { "$generator" "$2" "$3" >"$1/filematr.dat"; }
+
+# The cost of --picture where every pixel of the picture's lower half is a
+# stored zero with its ring: workload $1, order $2, every cell stored and
+# every value zero, run by "${@:3}" in turn without and with --picture,
+# taking turns at going first. Reports both and the median of the paired
+# differences.
+pictureCost() {
+  local name=$1 order=$2
+  shift 2
+  local dir="$scratch/$name"
+  mkdir -p "$dir"
+  "${generator:?}" "$order" 1000 zeros >"$dir/filematr.dat"
+  measure "$dir" "$@" --picture >/dev/null
+  [ -s "$dir/output.png" ] || { echo "$name: --picture wrote no picture" >&2; exit 1; }
+
+  : >"$dir/t.without"
+  : >"$dir/t.with"
+  local count=${runs:?}
+  for ((r = 0; r < count; ++r)); do
+    if ((r % 2 == 0)); then
+      measure "$dir" "$@" >>"$dir/t.without"
+      measure "$dir" "$@" --picture >>"$dir/t.with"
+    else
+      measure "$dir" "$@" --picture >>"$dir/t.with"
+      measure "$dir" "$@" >>"$dir/t.without"
+    fi
+  done
+
+  printf '%s: order %s, every cell stored, every value zero (medians of %s runs)\n' \
+    "$name" "$order" "$count"
+  printf '  %-34s %11s %13s\n' "" "wall" "peak RSS"
+  report "without --picture" "$dir/t.without"
+  report "with --picture" "$dir/t.with"
+  local pairedMs
+  pairedMs=$(paste -d' ' "$dir/t.with" "$dir/t.without" | awk '{print $1 - $3}' | median)
+  awk -v p="$(medianMs "$dir/t.without")" -v paired="$pairedMs" 'BEGIN {
+    printf "  --picture: paired runs %+d ms (%+.1f %%; target: at most +5 %%)\n\n", \
+      paired, paired / p * 100 }'
+  rm -rf "$dir"
+}

@@ -1,8 +1,9 @@
 // Writes a matrix file for the benchmarks to standard output:
-//   make_matrix ORDER PER_MILLE
+//   make_matrix ORDER PER_MILLE [zeros]
 // ORDER rows; PER_MILLE of the cells below the diagonal are stored (1000:
-// every one). Values have 17 significant digits and are never zero; the same
-// arguments always give the same file.
+// every one). Values have 17 significant digits and are never zero, or with
+// `zeros` are all 0, the diagonal's too; the same arguments always give the
+// same file.
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -45,8 +46,9 @@ class Output {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: make_matrix ORDER PER_MILLE\n");
+  const bool zeros = argc == 4 && std::string(argv[3]) == "zeros";
+  if (argc != 3 && !zeros) {
+    std::fprintf(stderr, "usage: make_matrix ORDER PER_MILLE [zeros]\n");
     return 2;
   }
   const auto n = static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10));
@@ -65,7 +67,9 @@ int main(int argc, char** argv) {
   }
 
   Output out;
-  auto someValue = [&] { return (random() & 1 ? -1.0 : 1.0) * magnitude(random); };
+  auto someValue = [&] {
+    return zeros ? 0.0 : (random() & 1 ? -1.0 : 1.0) * magnitude(random);
+  };
   out.integer(n);
   out.put('\n');
   for (std::uint32_t i = 1; i <= n; ++i) {

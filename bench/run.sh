@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Times whole runs of the program, with and without --picture, beside the
-# plain-stream baseline and the machine's own limits, on two generated
+# plain-stream baseline and the machine's own limits, on generated
 # workloads:
 #   W1 dense: order 5000, every cell below the diagonal stored (~300 MB input)
 #   W2 wide:  order 20000, 0.1 % of those cells stored (~2 GB table)
-# and the check of each, with and without --picture, beside the plain run.
+#   W3 zeros: order 5000, every cell stored and every value zero, the program
+#             alone without and with --picture (every zero pixel has a ring)
+# and the check of W1 and W2, with and without --picture, beside the plain run.
 # Usage: run.sh PROGRAM BASELINE GENERATOR   (the `bench` target passes them)
 # Environment: RUNS (default 5) runs of each command, taken in turn;
+#              WORKLOADS the workloads to run (default: W1 W2 W3);
 #              SCRATCH a directory for the files (default: a new one under TMPDIR).
 # Prints the median wall time and peak resident memory of each command.
 set -euo pipefail
@@ -104,5 +107,6 @@ workload() {
   rm -rf "$dir"
 }
 
-workload W1 5000 1000
-workload W2 20000 1
+if wanted W1; then workload W1 5000 1000; fi
+if wanted W2; then workload W2 20000 1; fi
+if wanted W3; then pictureCost W3 5000 "$program"; fi

@@ -8,6 +8,7 @@
 #        (the `bench_win32` target passes them)
 # Environment: RUNS (default 5) runs of each command, taken in turn;
 #              BASELINE_RUNS (default 3) of the baseline, which takes a minute;
+#              WORKLOADS the workloads to run (default: W1 W2);
 #              SCRATCH a directory for the files (default: a new one under TMPDIR);
 #              WINEPREFIX the Wine prefix, set up here when it is new.
 # Each timed run starts without an output.txt. Prints the median wall time, its
@@ -112,5 +113,7 @@ workload() {
   rm -rf "$dir"
 }
 
-workload W1 5000 1000
-workload W2 20000 1
+if wanted W1; then workload W1 5000 1000; fi
+if wanted W2; then workload W2 20000 1; fi
+# Not run.sh's W3: under Wine its 12.5 million zero reports, which go through
+# the Wine server, take over ten minutes a run whatever the picture costs.

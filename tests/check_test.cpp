@@ -10,7 +10,7 @@
 #include "check/file_check.h"
 #include "matrix/load_rules.h"
 #include "matrix/lower_matrix.h"
-#include "matrix/text_mode.h"
+#include "platform/text_mode.h"
 #include "report/picture.h"
 #include "support/capture_console.h"
 #include "support/fatal_stop_throw.h"
@@ -205,7 +205,7 @@ TEST(CheckPicture, IsTheRunsPicture) {
       ScratchDir dir;
       writeText(kMatrixFileName, files[f]);
       {
-        LowerMatrix ob;
+        LowerMatrix ob(WorkPlan::forThisMachine());
         ob.writePicture();
       }
       const std::string run = readBytes("output.png");
@@ -234,7 +234,7 @@ struct RunOutcome {
 RunOutcome runOn() {
   RunOutcome run;
   try {
-    LowerMatrix m;
+    LowerMatrix m(WorkPlan{});
     run.n = m.n;
     run.nnz = m.nnz;
     for (std::uint64_t i = 1; i <= m.n; ++i) {

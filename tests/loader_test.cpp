@@ -15,7 +15,7 @@ namespace {
 struct Load {
   explicit Load(const std::string& text) {
     writeText("filematr.dat", text);
-    matrix = std::make_unique<LowerMatrix>();
+    matrix = std::make_unique<LowerMatrix>(WorkPlan{});
   }
   ScratchDir dir;
   std::unique_ptr<LowerMatrix> matrix;
@@ -110,7 +110,7 @@ TEST(Loader, MissingMatrixFileLeavesOutputUntouched) {
   ScratchDir dir;
   writeText("output.txt", "an earlier table\n");
   try {
-    LowerMatrix m;
+    LowerMatrix m{WorkPlan{}};
     FAIL() << "loaded without a matrix file";
   } catch (const FatalStop& stop) {
     EXPECT_EQ(stop.message, "filematr.dat: open file error\n");
@@ -139,7 +139,7 @@ TEST_P(RefusedFile, StopsWithItsMessageBeforeAnyTable) {
   ScratchDir dir;
   fs::copy_file(file, "filematr.dat");
   try {
-    LowerMatrix m;
+    LowerMatrix m{WorkPlan{}};
     FAIL() << "loaded " << file;
   } catch (const FatalStop& stop) {
     EXPECT_EQ(stop.message, message);

@@ -179,16 +179,28 @@ Outcome run(const std::string& matrix, const WorkPlan& plan, long first,
 
 void PrintTo(const Failing& f, std::ostream* os) { *os << f.name; }
 
-class OutOfMemory : public testing::TestWithParam<Failing> {};
+// Order 150, cells of 6 pixels: a picture with rings around its stored zeros.
+std::string ringedMatrixFile() {
+  const unsigned n = 150;
+  std::string diag, starts = "0 ", pairs;
+  unsigned nnz = 0;
+  for (unsigned i = 1; i <= n; ++i) {
+    diag += i == 75 ? "0 " : "1 ";
+    for (unsigned j = 1; j < i; j += 37, ++nnz)
+      pairs += std::string(j % 2 == 0 ? "0" : "2.5") + " " + std::to_string(j) + "\n";
+    starts += std::to_string(nnz) + " ";
+  }
+  return std::to_string(n) + "\n" + diag + "\n" + starts + "\n" + pairs;
+}
 
-TEST_P(OutOfMemory, AnyAllocationThatFailsGivesTheSameResultsOrTheMemoryMessage) {
-  const std::string matrix = matrixFile();
+void expectTheSameResultsOrTheMemoryMessage(const std::string& matrix,
+                                            const Failing& failing) {
   const WorkPlan plan = threadedPlan();
-  const Outcome expected = run(matrix, plan, -1, GetParam());
+  const Outcome expected = run(matrix, plan, -1, failing);
   ASSERT_NE(expected.console.find("picture is output.png\n"), std::string::npos);
   long sameResults = 0, memoryMessages = 0;
   for (long k = 0;; ++k) {
-    const Outcome got = run(matrix, plan, k, GetParam());
+    const Outcome got = run(matrix, plan, k, failing);
     if (!got.failed) break;
     SCOPED_TRACE("allocation " + std::to_string(k) + " fails");
     const std::string stop = "mem_alloc_err\n";
@@ -203,8 +215,21 @@ TEST_P(OutOfMemory, AnyAllocationThatFailsGivesTheSameResultsOrTheMemoryMessage)
     EXPECT_EQ(got.table, expected.table);
     EXPECT_EQ(got.picture, expected.picture);
   }
-  EXPECT_EQ(sameResults > 0, GetParam().someResult) << sameResults;
-  EXPECT_EQ(memoryMessages > 0, GetParam().someStop) << memoryMessages;
+  EXPECT_EQ(sameResults > 0, failing.someResult) << sameResults;
+  EXPECT_EQ(memoryMessages > 0, failing.someStop) << memoryMessages;
+}
+
+const Failing kOnceOnAnyThread{"OnceOnAnyThread", Counted::kEveryThread, false, true,
+                               true};
+
+class OutOfMemory : public testing::TestWithParam<Failing> {};
+
+TEST_P(OutOfMemory, AnyAllocationThatFailsGivesTheSameResultsOrTheMemoryMessage) {
+  expectTheSameResultsOrTheMemoryMessage(matrixFile(), GetParam());
+}
+
+TEST(OutOfMemoryWithRings, AnyAllocationThatFailsInAPictureWithRingsToo) {
+  expectTheSameResultsOrTheMemoryMessage(ringedMatrixFile(), kOnceOnAnyThread);
 }
 
 // The check of the same matrix, with words after its pairs, by the same plan,
@@ -268,7 +293,7 @@ TEST_P(OutOfMemory, AnyAllocationThatFailsGivesTheSameCheckOrTheMemoryMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Allocations, OutOfMemory,
     testing::Values(
-        Failing{"OnceOnAnyThread", Counted::kEveryThread, false, true, true},
+        kOnceOnAnyThread,
         Failing{"OnceOnTheCallingThread", Counted::kCallingThread, false, true, true},
         Failing{"OnceOnACrewThread", Counted::kCrewThreads, false, true, false},
         Failing{"ForGoodOnEveryThread", Counted::kEveryThread, true, false, true},

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -48,10 +49,34 @@ std::vector<Colour> cellColours(const LowerMatrix& m) {
 // The image the picture must be, pixel by pixel: every cell a square of s
 // pixels, s = floor(1024 / n), up to n = 1024; beyond, every pixel a block of
 // b x b cells, b = ceil(n / 1024), taking the first colour of its cells.
+// Where those squares are smaller than 7 pixels, every red one also gets a
+// red ring, two pixels wide and two pixels away from it.
 struct Expected {
   std::uint32_t side = 1;
   std::vector<Colour> pixels{kWhite};
 };
+
+// Over the finished image of squares of s pixels: for each red square, the
+// pixels [x0, x1) x [y0, y1), every pixel with x0 - 4 <= x < x1 + 4 and
+// y0 - 4 <= y < y1 + 4 that is not in x0 - 2 <= x < x1 + 2,
+// y0 - 2 <= y < y1 + 2 turns red, where it is within the image.
+void addRings(Expected& e, std::uint32_t s) {
+  if (s >= 7) return;
+  const std::vector<Colour> squares = e.pixels;
+  const long side = e.side;
+  for (long y0 = 0; y0 < side; y0 += s) {
+    for (long x0 = 0; x0 < side; x0 += s) {
+      if (squares[static_cast<std::size_t>(y0 * side + x0)] != kRed) continue;
+      const long x1 = x0 + s, y1 = y0 + s;
+      for (long y = std::max(y0 - 4, 0L); y < std::min(y1 + 4, side); ++y) {
+        for (long x = std::max(x0 - 4, 0L); x < std::min(x1 + 4, side); ++x) {
+          const bool inner = x0 - 2 <= x && x < x1 + 2 && y0 - 2 <= y && y < y1 + 2;
+          if (!inner) e.pixels[static_cast<std::size_t>(y * side + x)] = kRed;
+        }
+      }
+    }
+  }
+}
 
 Expected expectedImage(const LowerMatrix& m) {
   const std::uint32_t n = m.n;
@@ -73,6 +98,7 @@ Expected expectedImage(const LowerMatrix& m) {
       e.pixels[std::size_t{y} * e.side + x] = first;
     }
   }
+  addRings(e, s);
   return e;
 }
 
@@ -100,9 +126,10 @@ struct Spot {
   Colour colour;
 };
 
-// The picture of a matrix file, made in-process with the given threads.
+// The picture of a matrix file, made in-process with the given threads; its
+// bytes too when `bytes` is given.
 DecodedPng picture(const std::string& file, unsigned threads, Expected* expected,
-                   std::uint32_t* order) {
+                   std::uint32_t* order, std::string* bytes = nullptr) {
   WorkPlan plan;
   plan.threads = threads;
   plan.minPictureEntries = 0;
@@ -116,7 +143,9 @@ DecodedPng picture(const std::string& file, unsigned threads, Expected* expected
     *expected = expectedImage(ob);
     *order = ob.n;
   }
-  return decodePng(readBytes("output.png"));
+  const std::string made = readBytes("output.png");
+  if (bytes != nullptr) *bytes = made;
+  return decodePng(made);
 }
 
 // n = 3000 (blocks of 3 x 3 cells) with rows 301..303 stored in columns
@@ -134,6 +163,67 @@ std::string zeroAmongNonZeros() {
     starts += std::to_string(nnz) + " ";
   }
   return std::to_string(n) + "\n" + diag + "\n" + starts + "\n" + pairs;
+}
+
+// A stored value of a matrix file: on the diagonal when row == column.
+struct Stored {
+  std::uint32_t row, column;
+  const char* value;
+};
+
+// A matrix file of order n holding `stored` and, on the diagonal, 1.0 where
+// `stored` holds nothing.
+std::string matrixWith(std::uint32_t n, std::vector<Stored> stored) {
+  std::sort(stored.begin(), stored.end(), [](const Stored& a, const Stored& b) {
+    return a.row != b.row ? a.row < b.row : a.column < b.column;
+  });
+  std::string diag, starts = "0 ", pairs;
+  std::size_t k = 0, nnz = 0;
+  for (std::uint32_t i = 1; i <= n; ++i) {
+    std::string diagonal = "1.0";
+    for (; k < stored.size() && stored[k].row == i; ++k) {
+      if (stored[k].column == i) {
+        diagonal = stored[k].value;
+        continue;
+      }
+      pairs +=
+          std::string(stored[k].value) + " " + std::to_string(stored[k].column) + "\n";
+      ++nnz;
+    }
+    diag += diagonal + " ";
+    starts += std::to_string(nnz) + " ";
+  }
+  return std::to_string(n) + "\n" + diag + "\n" + starts + "\n" + pairs;
+}
+
+// n = 300 (cells of 3 pixels): a zero at A(200,108) in the middle of a
+// square of non-zeros three cells wide, white beyond, so that its ring lies
+// on black and on white, and the pixels between them are black. Its pixels
+// are x = 321 to 323, and its ring's left side is across x = 320, where the
+// program's bitmaps of a row change words.
+std::string zeroInTheMiddle() {
+  std::vector<Stored> stored;
+  for (std::uint32_t i = 199; i <= 201; ++i)
+    for (std::uint32_t j = 107; j <= 109; ++j)
+      stored.push_back({i, j, i == 200 && j == 108 ? "0.0" : "1.0"});
+  return matrixWith(300, stored);
+}
+
+// A zero in each corner of the picture, so that each ring is cut by two of
+// its edges; the top right one is a column above the diagonal.
+std::function<std::string()> zeroInEachCorner(std::uint32_t n) {
+  return [n] {
+    return matrixWith(n, {{1, 1, "0"}, {1, n, "0"}, {n, 1, "0"}, {n, n, "0"}});
+  };
+}
+
+// Zeros at A(100,50), a row of non-zeros and the last diagonal value: cells
+// of 7 pixels (n = 146) show alone, cells of 6 (n = 147) get rings.
+std::function<std::string()> zerosAtOrder(std::uint32_t n) {
+  return [n] {
+    return matrixWith(
+        n, {{100, 49, "2.0"}, {100, 50, "0.0"}, {100, 51, "2.0"}, {n, n, "0"}});
+  };
 }
 
 struct PictureCase {
@@ -205,7 +295,31 @@ INSTANTIATE_TEST_SUITE_P(
                     {{2, 1, kBlack}, {3, 1, kWhite}, {4, 1, kWhite}}},
         PictureCase{"DuplicateColumnsInARow",
                     text("4\n1 2 3 4\n0 0 0 0 4\n5.0 1\n0.0 1\n0.0 2\n5.0 2\n"),
-                    {{4, 1, kRed}, {4, 2, kRed}, {4, 3, kWhite}}}),
+                    {{4, 1, kRed}, {4, 2, kRed}, {4, 3, kWhite}}},
+        // Stored zeros where cells are smaller than 7 pixels, and their rings.
+        PictureCase{"SingleZeroInTheMiddle", zeroInTheMiddle, {{200, 108, kRed}}},
+        PictureCase{"ZeroInEachCorner", zeroInEachCorner(200), {{200, 1, kRed}}},
+        PictureCase{
+            "ZeroInEachCornerOfABlockPicture", zeroInEachCorner(3000), {{1, 3000, kRed}}},
+        // n = 400, cells of 2 pixels: each ring crosses the space between
+        // another zero and its ring; the last two zeros are side by side,
+        // either side of x = 320.
+        PictureCase{"ZerosWhoseRingsOverlap",
+                    [] {
+                      return matrixWith(400, {{300, 157, "0"},
+                                              {302, 160, "0"},
+                                              {302, 161, "-0.0"},
+                                              {301, 158, "3.0"}});
+                    },
+                    {{300, 157, kRed}, {302, 161, kRed}}},
+        // Its ring crosses the grey diagonal into the part above it.
+        PictureCase{"ZeroOnTheDiagonal",
+                    [] {
+                      return matrixWith(500, {{250, 250, "0.0"}, {251, 249, "4.0"}});
+                    },
+                    {{250, 250, kRed}, {249, 249, kGrey}}},
+        PictureCase{"ZerosAtOrder146", zerosAtOrder(146), {{100, 50, kRed}}},
+        PictureCase{"ZerosAtOrder147", zerosAtOrder(147), {{100, 50, kRed}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The picture in the README is the program's own of the bundled example.
@@ -219,13 +333,120 @@ TEST(PictureOfTheExample, IsTheOneInTheDocs) {
   expectImage(made, expected);
 }
 
+// The ring of a lone zero at A(row, column), drawn by hand: R red, . white,
+// a line of pixels a line, from 5 pixels above and left of the zero's first.
+struct RingDrawing {
+  std::uint32_t n, row, column;
+  const char* pixels;
+};
+
+TEST(ZeroRing, IsTwoPixelsWideAndTwoPixelsAwayFromItsZero) {
+  const RingDrawing drawings[] = {
+      {300, 200, 100,  // cells of 3 x 3 pixels
+       ".............\n"
+       ".RRRRRRRRRRR.\n"
+       ".RRRRRRRRRRR.\n"
+       ".RR.......RR.\n"
+       ".RR.......RR.\n"
+       ".RR..RRR..RR.\n"
+       ".RR..RRR..RR.\n"
+       ".RR..RRR..RR.\n"
+       ".RR.......RR.\n"
+       ".RR.......RR.\n"
+       ".RRRRRRRRRRR.\n"
+       ".RRRRRRRRRRR.\n"
+       ".............\n"},
+      {2000, 1001, 401,  // blocks of 2 x 2 cells, a pixel each
+       "...........\n"
+       ".RRRRRRRRR.\n"
+       ".RRRRRRRRR.\n"
+       ".RR.....RR.\n"
+       ".RR.....RR.\n"
+       ".RR..R..RR.\n"
+       ".RR.....RR.\n"
+       ".RR.....RR.\n"
+       ".RRRRRRRRR.\n"
+       ".RRRRRRRRR.\n"
+       "...........\n"}};
+  for (const RingDrawing& d : drawings) {
+    SCOPED_TRACE("n " + std::to_string(d.n));
+    Expected expected;
+    std::uint32_t n = 0;
+    const DecodedPng png =
+        picture(matrixWith(d.n, {{d.row, d.column, "0.0"}}), 1, &expected, &n);
+    ASSERT_EQ(png.error, "");
+    const std::string pixels = d.pixels;
+    const std::uint32_t b = (d.n + 1023) / 1024, s = d.n <= 1024 ? 1024 / d.n : 1;
+    const std::uint32_t left = (d.column - 1) / b * s - 5, top = (d.row - 1) / b * s - 5;
+    const std::uint32_t width = static_cast<std::uint32_t>(pixels.find('\n'));
+    std::string drawn;
+    for (std::uint32_t y = top; drawn.size() < pixels.size(); ++y) {
+      for (std::uint32_t x = left; x < left + width; ++x) {
+        const auto& rgb = png.palette[png.pixels[std::size_t{y} * png.width + x]];
+        drawn += rgb == kRgb[kRed] ? 'R' : rgb == kRgb[kWhite] ? '.' : '?';
+      }
+      drawn += '\n';
+    }
+    EXPECT_EQ(drawn, pixels);
+  }
+}
+
+// The README's second picture, order 2000 (a pixel for each block of 2 x 2
+// cells): a band of 40 entries below the diagonal, entries scattered now and
+// then further out, and five stored zeros, two in the band, one on the
+// diagonal and two out among the scattered ones. Only the generator's raw
+// numbers are used, which the standard fixes, so every platform makes the
+// same file.
+std::string bandWithZeros() {
+  const std::uint32_t n = 2000;
+  std::mt19937 random(2000);
+  std::vector<Stored> stored = {{700, 680, "0.0"},
+                                {1200, 1200, "0.0"},
+                                {1500, 300, "0.0"},
+                                {1880, 1860, "-0.0"},
+                                {400, 100, "0.0"}};
+  for (std::uint32_t i = 2; i <= n; ++i) {
+    for (std::uint32_t j = i > 40 ? i - 40 : 1; j < i; ++j)
+      stored.push_back({i, j, "1.0"});
+    for (std::uint32_t j = 1; j + 40 < i; ++j)
+      if (random() % 2000 == 0) stored.push_back({i, j, "2.5"});
+  }
+  // A zero replaces the entry in its cell.
+  std::stable_sort(stored.begin(), stored.end(), [](const Stored& a, const Stored& b) {
+    return a.row != b.row ? a.row < b.row : a.column < b.column;
+  });
+  stored.erase(std::unique(stored.begin(), stored.end(),
+                           [](const Stored& a, const Stored& b) {
+                             return a.row == b.row && a.column == b.column;
+                           }),
+               stored.end());
+  return matrixWith(n, stored);
+}
+
+// The README's picture of stored zeros with their rings is the program's own
+// of bandWithZeros(). When it is not, the program's is left in the working
+// directory as rings.png, to be copied to docs/.
+TEST(PictureWithRings, IsTheOneInTheDocs) {
+  Expected expected;
+  std::uint32_t n = 0;
+  std::string bytes;
+  const DecodedPng made = picture(bandWithZeros(), 1, &expected, &n, &bytes);
+  const DecodedPng docs = decodePng(readBytes(sourceDir() / "docs/rings.png"));
+  expectImage(made, expected);
+  expectImage(docs, expected);
+  if (HasFailure()) {
+    writeText("rings.png", bytes);
+    ADD_FAILURE() << "the program's picture is " << (fs::current_path() / "rings.png");
+  }
+}
+
 // The checks above are only as good as the decoder: a damaged picture, any
 // byte of it changed or the file cut short, must not decode.
 TEST(PictureDecoder, RefusesEveryDamagedByteAndACutFile) {
   ScratchDir dir;
   writeText("filematr.dat", "3\n4.0 5.0 6.0\n0 0 1 2\n-1.0 1\n0.0 2\n");
   {
-    LowerMatrix ob;
+    LowerMatrix ob{WorkPlan{}};
     ob.writePicture();
   }
   const std::string good = readBytes("output.png");
@@ -244,7 +465,7 @@ TEST(PictureFile, ReplacesAnExistingFileWhole) {
   writeText("filematr.dat", "2\n1 2\n0 0 1\n-3.5 1\n");
   writeText("output.png", std::string(3 << 20, 'x'));
   {
-    LowerMatrix ob;
+    LowerMatrix ob{WorkPlan{}};
     ob.writePicture();
     EXPECT_FALSE(ob.pictureFile.fail());
   }
@@ -255,7 +476,7 @@ TEST(PictureFile, ThatCannotBeCreatedLeavesTheStreamFailed) {
   ScratchDir dir;
   writeText("filematr.dat", "2\n1 2\n0 0 1\n-3.5 1\n");
   fs::create_directory("output.png");
-  LowerMatrix ob;
+  LowerMatrix ob{WorkPlan{}};
   ob.writePicture();
   EXPECT_TRUE(ob.pictureFile.fail());
   EXPECT_TRUE(fs::is_directory("output.png"));

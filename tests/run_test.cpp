@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "matrix/output_file.h"
+#include "platform/output_file.h"
 #include "support/files.h"
 #include "support/paths.h"
 #include "support/run_program.h"

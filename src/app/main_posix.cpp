@@ -33,7 +33,8 @@ int main(int argc, char* argv[]) {
   keepStandardDescriptors();
   writeErrorsNotSignals();
   try {
-    return runTritable(readOptions(std::vector<std::string>(argv + 1, argv + argc)));
+    return runTritable(readOptions(std::vector<std::string>(argv + 1, argv + argc)),
+                       WorkPlan::forThisMachine());
   } catch (const std::bad_alloc& xx) {
     return stopRun(kMemAllocError);
   }

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "check/check_files.h"
-#include "matrix/fatal_stop.h"
 #include "matrix/load_rules.h"
 #include "matrix/lower_matrix.h"
+#include "platform/hold_console.h"
 #include "report/write_picture.h"
 
 namespace {
@@ -86,7 +86,7 @@ int check(const Options& options, const WorkPlan& plan) {
 
 }  // namespace
 
-int runTritable(const Options& options) {
+int runTritable(const Options& options, const WorkPlan& plan) {
   if (!options.unknown.empty())
     return usageError("unknown option '" + options.unknown + "'");
   if (options.help) {
@@ -98,8 +98,6 @@ int runTritable(const Options& options) {
     return toldOrFailed(0);
   }
 
-  // One plan for the run: how the load and the writing share out their work.
-  const WorkPlan plan = WorkPlan::forThisMachine();
   if (options.check) return check(options, plan);
   LowerMatrix ob(plan);
   if (const int status = writeResults(ob, options)) return status;

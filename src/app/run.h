@@ -3,10 +3,11 @@
 #include "app/options.h"
 #include "matrix/lower_matrix.h"
 
-// The whole run: load, write the table, show it, say where it is; or only the
-// usage or the version, or the check, when the options ask for them. Returns
-// the exit status: 2 for a command line the program does not take.
-int runTritable(const Options& options);
+// The whole run by `plan`: load, write the table, show it, say where it is;
+// or only the usage or the version, or the check, when the options ask for
+// them. Returns the exit status: 2 for a command line the program does not
+// take.
+int runTritable(const Options& options, const WorkPlan& plan);
 
 // Writes the table and, when the options ask for it, the picture: 0 when they
 // are on disk; otherwise 1, after the failure's message and the hold.

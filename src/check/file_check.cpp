@@ -10,7 +10,7 @@
 #include "matrix/load_rules.h"
 #include "matrix/number_scanner.h"
 #include "matrix/pair_reader.h"
-#include "matrix/text_mode.h"
+#include "platform/text_mode.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "matrix/characters.h"
 #include "matrix/number_scanner.h"
-#include "matrix/text_mode.h"
+#include "platform/text_mode.h"
 
 namespace {
 

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "platform/hold_console.h"
+
 void fatalStop(const char* message) {
   std::cout << message << std::flush;
   holdConsole();

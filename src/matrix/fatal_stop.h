@@ -5,6 +5,3 @@
 // The program links the real one; tests and fuzzing link one that returns
 // control to them instead.
 [[noreturn]] void fatalStop(const char* message);
-
-// Keeps the console readable until the user acknowledges it.
-void holdConsole();

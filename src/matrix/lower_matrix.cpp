@@ -10,10 +10,10 @@
 
 #include "matrix/fatal_stop.h"
 #include "matrix/load_rules.h"
-#include "matrix/output_file.h"
 #include "matrix/pair_reader.h"
-#include "matrix/same_file.h"
-#include "matrix/text_mode.h"
+#include "platform/output_file.h"
+#include "platform/same_file.h"
+#include "platform/text_mode.h"
 #include "work/work_crew.h"
 
 namespace {

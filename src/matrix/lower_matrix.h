@@ -19,8 +19,8 @@ class LowerMatrix {
  public:
   // Opens "filematr.dat" and "output.txt" and loads the whole matrix; any
   // failure ends the process with a fatal stop. The plan shares the load and
-  // the writing among threads.
-  explicit LowerMatrix(const WorkPlan& plan = WorkPlan::forThisMachine());
+  // the writing among threads: the run passes the machine's, tests their own.
+  explicit LowerMatrix(const WorkPlan& plan);
   ~LowerMatrix();
   LowerMatrix(const LowerMatrix&) = delete;
   LowerMatrix& operator=(const LowerMatrix&) = delete;

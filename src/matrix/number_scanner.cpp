@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "matrix/characters.h"
-#include "matrix/text_mode.h"
+#include "platform/text_mode.h"
 
 namespace {
 

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 
 // A grid of palette indices, each shown as a square of scale x scale pixels:
 // columns * scale pixels wide, rows * scale high. `grid` holds columns * rows
-// indices row by row, top row first, each below `colours`.
+// indices row by row, top row first, each below `colours`. An overlay, when
+// there is one, paints over each row of pixels once the grid has drawn it.
 struct PaletteImage {
   const std::uint8_t* grid = nullptr;
   std::uint32_t columns = 0;
@@ -13,6 +15,9 @@ struct PaletteImage {
   std::uint32_t scale = 1;
   const std::uint8_t (*palette)[3] = nullptr;  // R, G, B of each index
   unsigned colours = 0;                        // 1..256
+  // Given pixel row y (0 at the top) and its columns * scale indices, changes
+  // any of them to other indices below `colours`.
+  std::function<void(std::uint32_t y, std::uint8_t* pixels)> overlay;
 };
 
 // Writes `image` to `out` as a PNG file: 8 bits a pixel, indexed colour, not

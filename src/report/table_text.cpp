@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
-#include "matrix/text_mode.h"
+#include "platform/text_mode.h"
 
 namespace {
 
@@ -14,12 +15,21 @@ constexpr std::size_t kBlankPiece = 64 * 1024;
 }  // namespace
 
 TableText::TableText(const CellFormat& format)
-    : format_(format), lineEnd_(textLineEnd()), lineEndLength_(std::strlen(lineEnd_)) {}
+    : format_(format),
+      lineEnd_(textLineEnd()),
+      lineEndLength_(std::strlen(lineEnd_)),
+      mode_(Mode::kKept),
+      out_(nullptr),
+      flushAt_(std::numeric_limits<std::size_t>::max()) {}
 
-void TableText::sendTo(std::ostream& out, std::size_t flushSize) {
-  out_ = &out;
-  flushSize_ = std::max<std::size_t>(flushSize, 1);
-  reserve(std::min(flushSize_, kBlankPiece) + CellFormat::kMaxLength);
+TableText::TableText(const CellFormat& format, std::ostream& out, std::size_t flushSize)
+    : format_(format),
+      lineEnd_(textLineEnd()),
+      lineEndLength_(std::strlen(lineEnd_)),
+      mode_(Mode::kSent),
+      out_(&out),
+      flushAt_(std::max<std::size_t>(flushSize, 1)) {
+  reserve(std::min(flushAt_, kBlankPiece) + CellFormat::kMaxLength);
 }
 
 void TableText::grow(std::size_t bytes) {
@@ -39,7 +49,7 @@ void TableText::blanks(std::uint64_t cells) {
   std::uint64_t bytes = cells * CellFormat::kWidth;
   while (bytes > 0) {
     const std::size_t part = static_cast<std::size_t>(
-        out_ == nullptr ? bytes : std::min<std::uint64_t>(bytes, kBlankPiece));
+        mode_ == Mode::kKept ? bytes : std::min<std::uint64_t>(bytes, kBlankPiece));
     std::memset(room(part), ' ', part);
     atEnd(data_.get() + size_ + part);
     bytes -= part;
@@ -61,7 +71,7 @@ void TableText::text(const char* s) {
 }
 
 void TableText::append(const TableText& share) {
-  if (out_ == nullptr) {
+  if (mode_ == Mode::kKept) {
     if (share.size_ > 0) put(share.data_.get(), share.size_);
     return;
   }
@@ -72,7 +82,7 @@ void TableText::append(const TableText& share) {
 }
 
 void TableText::flush() {
-  if (out_ == nullptr || size_ == 0) return;
+  if (mode_ == Mode::kKept || size_ == 0) return;
   out_->write(data_.get(), static_cast<std::streamsize>(size_));
   size_ = 0;
 }

@@ -8,31 +8,19 @@
 #include "report/cell_format.h"
 
 // The triangle table's text as it is made, field by field, in memory, with
-// this platform's line ends. Sent to a file, it goes there in writes of at
-// least `flushSize` bytes and at the end; otherwise it keeps all it is given,
-// as one thread's share of a round does until it is written in its place.
+// this platform's line ends. Either sent to a file, where it goes in writes
+// of at least `flushSize` bytes and at flush(); or kept whole, as one
+// thread's share of a round is until it is written in its place.
 class TableText {
  public:
+  // Kept whole.
   explicit TableText(const CellFormat& format);
-  ~TableText() { flush(); }
+  // Sent to `out`.
+  TableText(const CellFormat& format, std::ostream& out, std::size_t flushSize);
   TableText(const TableText&) = delete;
   TableText& operator=(const TableText&) = delete;
-  TableText(TableText&& other) noexcept
-      : format_(other.format_),
-        lineEnd_(other.lineEnd_),
-        lineEndLength_(other.lineEndLength_),
-        out_(other.out_),
-        flushSize_(other.flushSize_),
-        data_(std::move(other.data_)),
-        capacity_(other.capacity_),
-        size_(other.size_) {
-    other.out_ = nullptr;
-    other.flushSize_ = static_cast<std::size_t>(-1);
-    other.capacity_ = other.size_ = 0;
-  }
-
-  // From now on the text goes to `out`.
-  void sendTo(std::ostream& out, std::size_t flushSize);
+  // What a moved-from text held is gone with it; it is not used again.
+  TableText(TableText&&) noexcept = default;
 
   void count(std::uint64_t k) { atEnd(format_.count(room(CellFormat::kMaxLength), k)); }
   void value(double v, bool upper) {
@@ -47,9 +35,12 @@ class TableText {
 
   void reserve(std::size_t bytes) { room(bytes); }
   void clear() { size_ = 0; }
+  // Sent text: writes what has not been written yet.
   void flush();
 
  private:
+  enum class Mode { kKept, kSent };
+
   // Room for `bytes` more; the buffer grows when it must. Inline, with the
   // check for a flush: every field passes here.
   char* room(std::size_t bytes) {
@@ -58,7 +49,7 @@ class TableText {
   }
   void atEnd(char* end) {
     size_ = static_cast<std::size_t>(end - data_.get());
-    if (size_ >= flushSize_) flush();
+    if (size_ >= flushAt_) flush();
   }
   void grow(std::size_t bytes);
   void put(const char* text, std::size_t length);
@@ -66,8 +57,11 @@ class TableText {
   const CellFormat& format_;
   const char* lineEnd_;
   std::size_t lineEndLength_;
-  std::ostream* out_ = nullptr;
-  std::size_t flushSize_ = static_cast<std::size_t>(-1);  // never, kept whole
+  Mode mode_;
+  std::ostream* out_;  // kSent: where the text goes
+  // The size at which the text is written: the flush size when it is sent,
+  // never when it is kept, so that one comparison serves every field.
+  std::size_t flushAt_;
   std::unique_ptr<char[]> data_;
   std::size_t capacity_ = 0;
   std::size_t size_ = 0;

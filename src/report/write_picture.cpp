@@ -3,10 +3,11 @@
 #include <filesystem>
 
 #include "matrix/lower_matrix.h"
-#include "matrix/output_file.h"
-#include "matrix/same_file.h"
+#include "platform/output_file.h"
+#include "platform/same_file.h"
 #include "report/picture.h"
 #include "report/png.h"
+#include "report/zero_rings.h"
 
 const char kPictureWritten[] = "picture is output.png\n";
 const char kPictureWriteError[] = "output.png: write error\n";
@@ -28,7 +29,14 @@ bool cutToLength(std::streamoff size) {
 
 void writePictureFile(const PictureGrid& grid, const std::filesystem::path& matrixFile,
                       std::ofstream& file) {
-  // Writing the picture over the matrix file or the table would destroy them.
+  // The rings of its zeros are made, as its grid was, before "output.png" is
+  // opened: a picture that cannot be made (no memory) leaves an existing file
+  // as it was.
+  const PictureShape& shape = grid.shape();
+  ZeroRings rings(grid.pixels(), shape);
+
+  // Under its name there must not be the matrix file or the table (a hard or
+  // symbolic link to either): writing the picture would destroy them.
   if (sameFile(kPictureName, matrixFile) || sameFile(kPictureName, "output.txt")) {
     file.setstate(std::ios::failbit);
     return;
@@ -44,13 +52,16 @@ void writePictureFile(const PictureGrid& grid, const std::filesystem::path& matr
     file.setstate(std::ios_base::failbit);
     return;
   }
-  const PictureShape& shape = grid.shape();
   PaletteImage image;
   image.grid = grid.pixels();
   image.columns = image.rows = shape.side;
   image.scale = shape.scale;
   image.palette = kPicturePalette;
   image.colours = kPictureClasses;
+  if (!rings.empty())
+    image.overlay = [&rings](std::uint32_t y, std::uint8_t* pixels) {
+      rings.paint(y, pixels);
+    };
   writePng(file, image);
   const std::streamoff size = file.tellp();
   file.close();
@@ -58,8 +69,6 @@ void writePictureFile(const PictureGrid& grid, const std::filesystem::path& matr
 }
 
 void LowerMatrix::writePicture() {
-  // The picture is made before "output.png" is opened: one that cannot be
-  // made (no memory) leaves an existing file as it was.
   PictureGrid grid(n);
   classifyCells(*this, grid, plan_);
   writePictureFile(grid, fileName, pictureFile);

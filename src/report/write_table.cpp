@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "matrix/lower_matrix.h"
-#include "matrix/text_mode.h"
+#include "platform/text_mode.h"
 #include "report/cell_format.h"
 #include "report/table_text.h"
 #include "work/work_crew.h"
@@ -33,25 +33,36 @@ struct ReportLater {
   void operator()(const ZeroReport& zero) const { reports->push_back(zero); }
 };
 
+// Row i as the table lays it out: for each stored entry in turn, entry(k, j,
+// blanks) with its position k, its column j and the blank cells before it;
+// an entry whose column is not past the one before gets none, and the cells
+// after it go on from its column. Returns the blank cells left before the
+// diagonal.
+template <typename Entry>
+std::uint32_t walkRow(const LowerMatrix& m, std::uint32_t i, Entry entry) {
+  std::uint32_t pos = 1;
+  for (std::int32_t k = m.rowStart[i]; k < m.rowStart[i + 1]; ++k) {
+    const auto j = static_cast<std::uint32_t>(m.offCol[k]);
+    entry(k, j, pos < j ? j - pos : 0);
+    pos = j + 1;
+  }
+  return pos < i ? i - pos : 0;
+}
+
 // One row of the table; the same text whether it goes straight to the file
 // or into a share of a round.
 template <typename Report>
 void writeRow(const LowerMatrix& m, std::uint32_t i, TableText& table, Report report) {
   table.count(i);
-  std::uint32_t pos = 1;
-  for (std::int32_t k = m.rowStart[i]; k < m.rowStart[i + 1]; ++k) {
-    const auto j = static_cast<std::uint32_t>(m.offCol[k]);
-    const double v = m.offVal[k];
-    // Reported before the cell is written; the value still goes in the table.
-    if (v == 0.0) report(ZeroReport{'A', i, j});
-    if (pos < j) {
-      table.blanks(j - pos);
-      pos = j;
-    }
-    table.value(v, false);
-    pos = j + 1;
-  }
-  if (pos < i) table.blanks(i - pos);
+  const std::uint32_t before =
+      walkRow(m, i, [&](std::int32_t k, std::uint32_t j, std::uint32_t blanks) {
+        const double v = m.offVal[k];
+        // Reported before the cell is written; the value still goes in the table.
+        if (v == 0.0) report(ZeroReport{'A', i, j});
+        if (blanks > 0) table.blanks(blanks);
+        table.value(v, false);
+      });
+  if (before > 0) table.blanks(before);
   if (m.diag[i] == 0.0) report(ZeroReport{'D', i, i});
   table.value(m.diag[i], true);
   table.lineEnd();
@@ -60,18 +71,16 @@ void writeRow(const LowerMatrix& m, std::uint32_t i, TableText& table, Report re
 // The fields of row i: its number, blank cells, values and diagonal.
 std::uint64_t rowFields(const LowerMatrix& m, std::uint32_t i) {
   std::uint64_t fields = 2;
-  std::uint32_t pos = 1;
-  for (std::int32_t k = m.rowStart[i]; k < m.rowStart[i + 1]; ++k) {
-    const auto j = static_cast<std::uint32_t>(m.offCol[k]);
-    fields += 1 + (pos < j ? j - pos : 0);
-    pos = j + 1;
-  }
-  return fields + (pos < i ? i - pos : 0);
+  const std::uint32_t before =
+      walkRow(m, i, [&fields](std::int32_t, std::uint32_t, std::uint32_t blanks) {
+        fields += 1 + blanks;
+      });
+  return fields + before;
 }
 
 // One thread's rows of a round, first..last-1, and what they gave.
-struct Share {
-  explicit Share(const CellFormat& format) : text(format) {}
+struct RowShare {
+  explicit RowShare(const CellFormat& format) : text(format) {}
   std::uint32_t first = 0;
   std::uint32_t last = 0;
   std::uint64_t bytes = 0;  // as planned, when every field is ten characters
@@ -81,7 +90,7 @@ struct Share {
 
 // Consecutive rows, a share of them for each thread of the crew.
 struct Round {
-  std::vector<Share> shares;
+  std::vector<RowShare> shares;
   WorkCrew::Job format;  // formats share w on thread w
 };
 
@@ -104,7 +113,7 @@ class RoundWriter {
   void writeAll();
 
  private:
-  bool plan(Round& round);
+  bool divide(Round& round);
   void write(Round& round, bool formatted);
 
   const LowerMatrix& m_;
@@ -122,7 +131,7 @@ bool RoundWriter::prepare(const CellFormat& format) {
       round.shares.reserve(crew_.size());
       for (unsigned w = 0; w < crew_.size(); ++w) round.shares.emplace_back(format);
       round.format = [this, &round](unsigned w) {
-        Share& share = round.shares[w];
+        RowShare& share = round.shares[w];
         share.text.clear();
         share.reports.clear();
         share.text.reserve(static_cast<std::size_t>(share.bytes) +
@@ -138,9 +147,9 @@ bool RoundWriter::prepare(const CellFormat& format) {
 }
 
 // Gives each share the rows that fit in it; false when not one row fits.
-bool RoundWriter::plan(Round& round) {
+bool RoundWriter::divide(Round& round) {
   const std::uint32_t start = next_;
-  for (Share& share : round.shares) {
+  for (RowShare& share : round.shares) {
     share.first = next_;
     share.bytes = 0;
     for (; next_ <= m_.n; ++next_) {
@@ -154,7 +163,7 @@ bool RoundWriter::plan(Round& round) {
 }
 
 void RoundWriter::write(Round& round, bool formatted) {
-  for (Share& share : round.shares) {
+  for (RowShare& share : round.shares) {
     if (!formatted) {
       // A share that could not be formatted (no memory): the round is written
       // here instead, and nothing of it has been written yet.
@@ -174,7 +183,7 @@ void RoundWriter::writeAll() {
   Round* formatting = nullptr;  // the round the crew is at, if any
   for (;;) {
     Round& next = formatting == &rounds_[0] ? rounds_[1] : rounds_[0];
-    const bool planned = plan(next);
+    const bool planned = divide(next);
     const bool formatted = formatting == nullptr || crew_.wait();
     if (planned) crew_.start(next.format);
     if (formatting != nullptr) write(*formatting, formatted);
@@ -200,8 +209,7 @@ bool worthThreads(const WorkPlan& plan, std::uint32_t n, std::uint32_t nnz) {
 void LowerMatrix::writeTable() {
   {
     const CellFormat format;
-    TableText table(format);
-    table.sendTo(outFile, plan_.tableFlush);
+    TableText table(format, outFile, plan_.tableFlush);
     for (std::uint64_t k = 0; k <= n; ++k) table.count(k);
     table.lineEnd();
 
@@ -217,6 +225,7 @@ void LowerMatrix::writeTable() {
     for (; i <= n; ++i) writeRow(*this, i, table, ReportNow{});
 
     table.text("\n\n\n close the window to continue\n");
+    table.flush();
   }
   outFile.close();
 }

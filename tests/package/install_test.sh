@@ -44,6 +44,7 @@ logged=$(dpkg-parsechangelog -l "$scratch/changelog" -S Version)
 # The viewer stands in for less: it keeps what it was given to show, the
 # last argument.
 mkdir "$scratch/bin" "$scratch/run"
+# shellcheck disable=SC2016 # $table is the stand-in's own variable
 printf '#!/bin/sh\nfor table; do :; done\n/bin/cat "$table" > ../viewed\n' > "$scratch/bin/less"
 chmod +x "$scratch/bin/less"
 cp "$examples/filematr.dat" "$scratch/run/"

@@ -1,4 +1,4 @@
-#include "matrix/text_mode.h"
+#include "platform/text_mode.h"
 
 // The C runtime's own text mode, in place of the program's: the files are
 // opened in text mode, lines end in '\n' for the runtime to translate, and the

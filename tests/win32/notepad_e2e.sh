@@ -52,7 +52,8 @@ timeout 30 wineserver -w || wineserver -k
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
 wait_for 15 test -s "$work/display" || fail "no virtual display"
-export DISPLAY=":$(head -n1 "$work/display")"
+DISPLAY=":$(head -n1 "$work/display")"
+export DISPLAY
 
 cp "$matrix" "$work/filematr.dat"
 # A "notepad.exe" beside the data must not be what runs.

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "matrix/same_file.h"
+#include "platform/same_file.h"
 
 namespace {
 

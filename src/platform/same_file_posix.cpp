@@ -1,6 +1,6 @@
 #include <sys/stat.h>
 
-#include "matrix/same_file.h"
+#include "platform/same_file.h"
 
 bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
   struct stat first, second;

@@ -1,4 +1,4 @@
-#include "matrix/text_mode.h"
+#include "platform/text_mode.h"
 
 // Text and binary mode are the same here; binary says that nothing is changed.
 std::ios_base::openmode textFileMode() { return std::ios_base::binary; }

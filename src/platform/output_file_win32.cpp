@@ -5,7 +5,7 @@
 #include <windows.h>
 #include <ext/stdio_filebuf.h>
 
-#include "matrix/output_file.h"
+#include "platform/output_file.h"
 
 namespace {
 

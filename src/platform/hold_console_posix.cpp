@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <iostream>
 
-#include "matrix/fatal_stop.h"
+#include "platform/hold_console.h"
 
 // There is no "pause" command here: wait for a line, or for the end of input.
 // Only a user at a terminal can see the prompt and answer it; anywhere else

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "matrix/output_file.h"
+#include "platform/output_file.h"
 
 namespace {
 

@@ -4,23 +4,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <iostream>
+#include <string>
 
-#include "matrix/lower_matrix.h"
+#include "platform/viewer.h"
 
 extern char** environ;
 
-// The viewer here is less, found on PATH, reading the table by its relative
+// The viewer here is less, found on PATH, reading the file by its relative
 // name in this process's working directory on the inherited terminal. As
 // pagers go, it is started only on a terminal: written to a file or a pipe it
-// would show nobody anything, so the table then counts as not shown.
-void LowerMatrix::showTable() {
-  if (!isatty(STDOUT_FILENO)) {
-    std::cout << "process notepad not created\n";
-    return;
-  }
-  // Whatever the console holds must come before anything the viewer writes.
-  std::cout.flush();
+// would show nobody anything, so the file then counts as not shown.
+bool runViewer(const char* file) {
+  if (!isatty(STDOUT_FILENO)) return false;
 
   // Like system(): keyboard interrupts meant for the viewer must not end the run.
   struct sigaction ignore = {}, oldInt = {}, oldQuit = {};
@@ -41,8 +36,8 @@ void LowerMatrix::showTable() {
   // -S cuts long rows at the screen's edge, so the columns stay aligned.
   char viewer[] = "less";
   char chop[] = "-S";
-  char table[] = "output.txt";
-  char* argv[] = {viewer, chop, table, nullptr};
+  std::string name = file;
+  char* argv[] = {viewer, chop, name.data(), nullptr};
   pid_t pid;
   const int started = posix_spawnp(&pid, viewer, nullptr, &attr, argv, environ);
   posix_spawnattr_destroy(&attr);
@@ -51,10 +46,9 @@ void LowerMatrix::showTable() {
     int status;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-  } else {
-    std::cout << "process notepad not created\n";
   }
 
   sigaction(SIGINT, &oldInt, nullptr);
   sigaction(SIGQUIT, &oldQuit, nullptr);
+  return started == 0;
 }

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "matrix/text_mode.h"
+#include "platform/text_mode.h"
 
 std::ios_base::openmode textFileMode() { return std::ios_base::binary; }
 

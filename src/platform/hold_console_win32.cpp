@@ -1,7 +1,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "matrix/fatal_stop.h"
+#include "platform/hold_console.h"
 
 void holdConsole() {
   std::cout.flush();
