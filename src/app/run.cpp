@@ -9,6 +9,7 @@
 #include "matrix/lower_matrix.h"
 #include "platform/hold_console.h"
 #include "report/write_picture.h"
+#include "texts/texts.h"
 
 namespace {
 
@@ -47,16 +48,15 @@ int stopRun(const char* message) {
   return 1;
 }
 
-int writeResults(LowerMatrix& ob, const Options& options) {
+int writeResults(LowerMatrix& ob, const Options& options, const WorkPlan& plan) {
   try {
     ob.writeTable();
     // A failed write sets badbit, a failed close (the last buffer not flushed)
     // failbit: either way the table on disk is incomplete, so it is not shown
     // and the run does not report success.
-    if (ob.outFile.fail()) return stopRun("output.txt: write error\n");
+    if (ob.outFile.fail()) return stopRun(kTableWriteError);
     if (options.picture) {
-      ob.writePicture();
-      if (ob.pictureFile.fail()) return stopRun(kPictureWriteError);
+      if (!writePicture(ob, plan)) return stopRun(kPictureWriteError);
       std::cout << kPictureWritten;
     }
   } catch (const std::bad_alloc& xx) {
@@ -100,8 +100,8 @@ int runTritable(const Options& options, const WorkPlan& plan) {
 
   if (options.check) return check(options, plan);
   LowerMatrix ob(plan);
-  if (const int status = writeResults(ob, options)) return status;
+  if (const int status = writeResults(ob, options, plan)) return status;
   ob.showTable();
-  std::cout << "results are output.txt\n";
+  std::cout << kResults;
   return toldOrFailed(0);
 }

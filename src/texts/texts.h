@@ -1,0 +1,32 @@
+#pragma once
+
+// The program's fixed texts: the names of its files, what it says on the
+// console, and the table's closing text. Written here once and used from
+// here everywhere; the tests keep their own copy to hold the program to.
+
+// The files, in the working directory.
+inline constexpr char kMatrixFileName[] = "filematr.dat";
+inline constexpr char kTableFileName[] = "output.txt";
+inline constexpr char kPictureFileName[] = "output.png";
+
+// Failures that end a run: the message, then the hold, then status 1.
+inline constexpr char kMatrixOpenError[] = "filematr.dat: open file error\n";
+inline constexpr char kTableOpenError[] = "output.txt: open file error\n";
+inline constexpr char kReadDataError[] = "filematr.dat: read data error\n";
+inline constexpr char kMemAllocError[] = "mem_alloc_err\n";
+inline constexpr char kTableWriteError[] = "output.txt: write error\n";
+inline constexpr char kPictureWriteError[] = "output.png: write error\n";
+
+// What a run says on its way: a zero report is "/nA" (off the diagonal) or
+// "/nD" (on it), the row, ",", the column, then kZeroReportEnd.
+inline constexpr char kZeroReportStart[] = "/n";
+inline constexpr char kZeroReportEnd[] = " = 0.0 - error!!!!!!!!!!!!!!!!\n";
+inline constexpr char kPictureWritten[] = "picture is output.png\n";
+inline constexpr char kViewerNotStarted[] = "process notepad not created\n";
+inline constexpr char kResults[] = "results are output.txt\n";
+
+// The table's last lines, addressed to whoever reads it in the viewer.
+inline constexpr char kClosingText[] = "\n\n\n close the window to continue\n";
+
+// The hold where the program itself asks for a key (POSIX terminals).
+inline constexpr char kHoldPrompt[] = "Press Enter to continue . . . ";
