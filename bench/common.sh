@@ -52,7 +52,9 @@ report() {
     "$(cut -d' ' -f1 "$file" | sort -n | tail -n 1 | awk '{print $1 / 1000}')"
 }
 
-# The workload's matrix file into directory $1: order $2, $3 per mille stored.
+# The workload's matrix file into directory $1: order $2, $3 per mille stored,
+# by the generator the sourcing script names in $generator.
+# shellcheck disable=SC2154
 generate() { "$generator" "$2" "$3" >"$1/filematr.dat"; }
 
 # The cost of --picture where every pixel of the picture's lower half is a

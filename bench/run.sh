@@ -43,15 +43,19 @@ workload() {
   cmp -s "$dir/program/output.txt" "$dir/baseline/output.txt" ||
     { echo "$name: the program and the baseline wrote different tables" >&2; exit 1; }
   measure "$dir/program" "$program" --picture >/dev/null
-  cmp -s "$dir/program/output.txt" "$dir/baseline/output.txt" &&
-    [ -s "$dir/program/output.png" ] ||
-    { echo "$name: --picture wrote another table or no picture" >&2; exit 1; }
+  if ! cmp -s "$dir/program/output.txt" "$dir/baseline/output.txt" ||
+    [ ! -s "$dir/program/output.png" ]; then
+    echo "$name: --picture wrote another table or no picture" >&2
+    exit 1
+  fi
   # The check finds nothing to say, and its picture is the run's.
   cp "$dir/program/output.png" "$dir/run.png"
-  (cd "$dir/program" && "$program" --check --picture) | tail -n 2 |
-    tr '\n' ' ' | grep -qx 'filematr.dat: 0 errors, 0 warnings picture is output.png ' &&
-    cmp -s "$dir/program/output.png" "$dir/run.png" ||
-    { echo "$name: the check found something, or drew another picture" >&2; exit 1; }
+  if ! (cd "$dir/program" && "$program" --check --picture) | tail -n 2 | tr '\n' ' ' |
+    grep -qx 'filematr.dat: 0 errors, 0 warnings picture is output.png ' ||
+    ! cmp -s "$dir/program/output.png" "$dir/run.png"; then
+    echo "$name: the check found something, or drew another picture" >&2
+    exit 1
+  fi
   local tableBytes
   tableBytes=$(stat -c %s "$dir/program/output.txt")
 

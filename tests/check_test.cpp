@@ -12,12 +12,14 @@
 #include "matrix/lower_matrix.h"
 #include "platform/text_mode.h"
 #include "report/picture.h"
+#include "report/write_picture.h"
 #include "support/capture_console.h"
 #include "support/fatal_stop_throw.h"
 #include "support/files.h"
 #include "support/pair_outcome.h"
 #include "support/paths.h"
 #include "support/random_matrix.h"
+#include "support/texts.h"
 #include "work/work_plan.h"
 
 namespace {
@@ -206,7 +208,7 @@ TEST(CheckPicture, IsTheRunsPicture) {
       writeText(kMatrixFileName, files[f]);
       {
         LowerMatrix ob(WorkPlan::forThisMachine());
-        ob.writePicture();
+        ASSERT_TRUE(writePicture(ob, WorkPlan::forThisMachine()));
       }
       const std::string run = readBytes("output.png");
       ASSERT_FALSE(run.empty());
@@ -264,7 +266,7 @@ RunOutcome runOn() {
 
 // The run's message for a file whose first error is of this kind.
 std::string refusalFor(Kind kind) {
-  if (kind == Kind::kOpen) return kOpenFileError;
+  if (kind == Kind::kOpen) return kMatrixOpenError;
   return kind == Kind::kTooLarge ? kMemAllocError : kReadDataError;
 }
 

@@ -22,16 +22,9 @@
 #include "support/paths.h"
 #include "support/run_program.h"
 #include "support/session_posix.h"
+#include "support/texts.h"
 
 namespace {
-
-const char kReadError[] = "filematr.dat: read data error\n";
-const char kOpenError[] = "filematr.dat: open file error\n";
-const char kOutputOpenError[] = "output.txt: open file error\n";
-const char kMemAllocError[] = "mem_alloc_err\n";
-const char kWriteError[] = "output.txt: write error\n";
-const char kDone[] = "results are output.txt\n";
-const char kNotShown[] = "process notepad not created\n";
 
 // Permissions mean nothing to root, so those cases cannot be shown as root.
 bool runAsRoot() { return geteuid() == 0; }
@@ -137,7 +130,7 @@ TEST_F(Fault, FullDiskIsReportedAsAFailureWithoutShowingTheTable) {
   EXPECT_EQ(r.status, 1);
   // The zero reports still come first: they are made while the table is written.
   EXPECT_EQ(r.console,
-            readText(dataDir() / "tables" / "stored_zeros.console") + kWriteError);
+            readText(dataDir() / "tables" / "stored_zeros.console") + kTableWriteError);
   EXPECT_FALSE(viewerRan());
 }
 
@@ -149,7 +142,7 @@ TEST_F(Fault, TableCutShortPartwayIsReportedAsAFailure) {
   limits.fileSize = 4096;
   const RunResult r = run(limits);
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(startsWith(r.console, kWriteError)) << r.console;
+  EXPECT_TRUE(startsWith(r.console, kTableWriteError)) << r.console;
   EXPECT_EQ(r.console.find("results are"), std::string::npos);
   EXPECT_FALSE(viewerRan());
   EXPECT_LE(fs::file_size(dir.path() / "output.txt"), 4096u);
@@ -162,7 +155,7 @@ TEST_F(Fault, ACompleteTableStillEndsWithSuccessUnderTheSameLimit) {
   limits.fileSize = 1 << 20;
   const RunResult r = run(limits);
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.console, std::string(kNotShown) + kDone);
+  EXPECT_EQ(r.console, std::string(kViewerNotStarted) + kResults);
 }
 
 // A table far larger than a pipe holds, whose reader takes ten bytes and goes:
@@ -172,7 +165,7 @@ TEST_F(Fault, TableIntoAFifoWhoseReaderGoesIsAWriteError) {
   const Fifo table(dir.path() / "output.txt", "", 10);
   const RunResult r = run();
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.console, kWriteError);
+  EXPECT_EQ(r.console, kTableWriteError);
   EXPECT_FALSE(viewerRan());
 }
 
@@ -229,7 +222,7 @@ TEST_F(Fault, SecondRunInTheFolderIsRefusedWhileTheFirstWritesItsTable) {
 
   const RunResult second = run();
   EXPECT_EQ(second.status, 1);
-  EXPECT_EQ(second.console, kOutputOpenError);
+  EXPECT_EQ(second.console, kTableOpenError);
 
   ASSERT_EQ(write(feed, example.data() + 2, example.size() - 2),
             static_cast<ssize_t>(example.size() - 2));
@@ -251,8 +244,8 @@ TEST_F(Fault, PictureBeyondTheFileSizeLimitIsAWriteError) {
   limits.fileSize = table.size();
   const RunResult r = runProgram(programPath(), options({"--picture"}), limits);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.console, readText(dataDir() / "tables" / "stored_zeros.console") +
-                           "output.png: write error\n");
+  EXPECT_EQ(r.console,
+            readText(dataDir() / "tables" / "stored_zeros.console") + kPictureWriteError);
   EXPECT_EQ(readText(dir.path() / "output.txt"), table);
 }
 
@@ -272,8 +265,8 @@ TEST_P(PictureNotAFile, IsAWriteErrorBeforeAnythingIsWritten) {
   GetParam().make(dir.path() / "output.png");
   const RunResult r = run({"--picture"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.console, readText(dataDir() / "tables" / "stored_zeros.console") +
-                           "output.png: write error\n");
+  EXPECT_EQ(r.console,
+            readText(dataDir() / "tables" / "stored_zeros.console") + kPictureWriteError);
   EXPECT_EQ(readText(dir.path() / "output.txt"),
             platformExponents(readText(dataDir() / "tables" / "stored_zeros.table")));
 }
@@ -310,9 +303,9 @@ TEST_F(Fault, FullDiskForThePictureEndsTheRunAsAFullDiskForTheTableDoes) {
   fs::create_symlink("/dev/full", dir.path() / "output.png");
   const RunResult r = runOnTerminal({"--picture"});
   std::string expected = table.console;
-  const std::size_t at = expected.find(kWriteError);
+  const std::size_t at = expected.find(kTableWriteError);
   ASSERT_NE(at, std::string::npos) << expected;
-  expected.replace(at, std::strlen(kWriteError), "output.png: write error\n");
+  expected.replace(at, std::strlen(kTableWriteError), kPictureWriteError);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.console, expected);
   EXPECT_FALSE(viewerRan());
@@ -326,7 +319,7 @@ TEST_F(Fault, TableThatCannotBeWrittenLeavesAnEarlierPictureAsItWas) {
   writeText(dir.path() / "output.png", "an earlier picture");
   const RunResult r = runOnTerminal({"--picture"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.console.find(kWriteError), std::string::npos) << r.console;
+  EXPECT_NE(r.console.find(kTableWriteError), std::string::npos) << r.console;
   EXPECT_EQ(r.console.find("picture is"), std::string::npos);
   EXPECT_EQ(readBytes(dir.path() / "output.png"), "an earlier picture");
   EXPECT_FALSE(viewerRan());
@@ -353,7 +346,7 @@ TEST_P(OutputBlocked, StopsWithTheOpenErrorAndLeavesTheMatrixFileAlone) {
   const RunResult r = run();
   fs::permissions(dir.path(), fs::perms::owner_all);
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(startsWith(r.console, kOutputOpenError)) << r.console;
+  EXPECT_TRUE(startsWith(r.console, kTableOpenError)) << r.console;
   EXPECT_EQ(r.console.find("results are"), std::string::npos);
   EXPECT_EQ(readText(dir.path() / "filematr.dat"), original);
   EXPECT_EQ(fs::last_write_time(dir.path() / "filematr.dat"), stamp);
@@ -394,7 +387,7 @@ TEST_P(TableIsTheMatrix, StopsBeforeEitherFileChanges) {
   const auto stamp = fs::last_write_time(dir.path() / "data" / "matrix.dat");
   const RunResult r = run();
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(startsWith(r.console, kOutputOpenError)) << r.console;
+  EXPECT_TRUE(startsWith(r.console, kTableOpenError)) << r.console;
   EXPECT_EQ(readText(dir.path() / "data" / "matrix.dat"), original);
   EXPECT_EQ(fs::last_write_time(dir.path() / "data" / "matrix.dat"), stamp);
 }
@@ -458,21 +451,21 @@ INSTANTIATE_TEST_SUITE_P(
                                [](const fs::path& d) {
                                  fs::create_symlink("filematr.dat", d / "filematr.dat");
                                },
-                               kOpenError, "filematr.dat: error: cannot be opened"},
+                               kMatrixOpenError, "filematr.dat: error: cannot be opened"},
                     Unreadable{"NoReadPermission", true,
                                [](const fs::path& d) {
                                  writeText(d / "filematr.dat", "1\n1.0\n0 0\n");
                                  fs::permissions(d / "filematr.dat",
                                                  fs::perms::owner_write);
                                },
-                               kOpenError, "filematr.dat: error: cannot be opened"},
+                               kMatrixOpenError, "filematr.dat: error: cannot be opened"},
                     // Opens, but every read of it fails.
                     Unreadable{
                         "ReadsFail", false,
                         [](const fs::path& d) {
                           fs::create_symlink("/proc/self/mem", d / "filematr.dat");
                         },
-                        kReadError,
+                        kReadDataError,
                         "filematr.dat:1:1: error: expected the order, but the file "
                         "cannot be read from here [number]"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -494,7 +487,7 @@ TEST_P(ViewerFails, RunStillEndsWithItsFinalMessageAndSuccess) {
   const RunResult r = runOnTerminal();
   EXPECT_TRUE(viewerRan());
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.console, kDone);
+  EXPECT_EQ(r.console, kResults);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, ViewerFails,
@@ -583,16 +576,17 @@ INSTANTIATE_TEST_SUITE_P(
         // Files too short for their order are refused before their arrays
         // are asked for.
         HugeRequest{"Order100000000ShortFile",
-                    [] { return std::string("100000000\n1.0 2.0\n"); }, kReadError, 0, 0},
+                    [] { return std::string("100000000\n1.0 2.0\n"); }, kReadDataError, 0,
+                    0},
         HugeRequest{"Order400000000Alone", [] { return std::string("400000000\n"); },
-                    kReadError, 0, 0},
+                    kReadDataError, 0, 0},
         // No size to tell how short they are: the memory taken must grow with
         // what the file holds, not with what its order asks for.
-        HugeRequest{"Order500000000FromAFifo", nullptr, kReadError, 0, 6000000016,
+        HugeRequest{"Order500000000FromAFifo", nullptr, kReadDataError, 0, 6000000016,
                     [](const fs::path& p) {
                       return std::make_unique<Fifo>(p, "500000000\n1.5 ");
                     }},
-        HugeRequest{"Order500000000InTwoGigabytesOfZeroBytes", nullptr, kReadError, 0,
+        HugeRequest{"Order500000000InTwoGigabytesOfZeroBytes", nullptr, kReadDataError, 0,
                     6000000016,
                     [](const fs::path& p) {
                       writeText(p, "500000000\n1.5\n");
@@ -603,7 +597,7 @@ INSTANTIATE_TEST_SUITE_P(
         // claims and does not hold.
         HugeRequest{"EntryCount499000000NotHeld",
                     [] { return entryCountMatrix(31623, 499000000) + "1.5 1 x"; },
-                    kReadError, 31624ull * 8 + 31625ull * 4, 499000001ull * 12},
+                    kReadDataError, 31624ull * 8 + 31625ull * 4, 499000001ull * 12},
         // 65537 rows leave room for 2147483647 entries: 16 GiB of values.
         HugeRequest{"EntryCount2147483647",
                     [] { return entryCountMatrix(65537, 2147483647); }, kMemAllocError,

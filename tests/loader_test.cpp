@@ -8,6 +8,7 @@
 #include "support/fatal_stop_throw.h"
 #include "support/files.h"
 #include "support/paths.h"
+#include "support/texts.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ TEST(Loader, MissingMatrixFileLeavesOutputUntouched) {
     LowerMatrix m{WorkPlan{}};
     FAIL() << "loaded without a matrix file";
   } catch (const FatalStop& stop) {
-    EXPECT_EQ(stop.message, "filematr.dat: open file error\n");
+    EXPECT_EQ(stop.message, kMatrixOpenError);
   }
   EXPECT_EQ(readText("output.txt"), "an earlier table\n");
 }
@@ -124,7 +125,7 @@ TEST(Loader, RefusesAnEntryCountNoArrayCanHold) {
   for (int i = 0; i < 65537; ++i) text += "1 ";
   for (int i = 0; i < 65537; ++i) text += "0 ";
   text += "2147483647\n";
-  EXPECT_EQ(loadFailure(text), "mem_alloc_err\n");
+  EXPECT_EQ(loadFailure(text), kMemAllocError);
 }
 
 // Each file in these folders is named after its defect and must be refused
@@ -134,8 +135,7 @@ class RefusedFile : public testing::TestWithParam<fs::path> {};
 TEST_P(RefusedFile, StopsWithItsMessageBeforeAnyTable) {
   const fs::path file = GetParam();
   const std::string folder = file.parent_path().filename().string();
-  const std::string message =
-      folder == "mem_alloc_err" ? "mem_alloc_err\n" : "filematr.dat: read data error\n";
+  const std::string message = folder == "mem_alloc_err" ? kMemAllocError : kReadDataError;
   ScratchDir dir;
   fs::copy_file(file, "filematr.dat");
   try {

@@ -22,6 +22,7 @@
 #include "matrix/lower_matrix.h"
 #include "support/fatal_stop_throw.h"
 #include "support/files.h"
+#include "support/texts.h"
 #include "work/work_plan.h"
 
 namespace {
@@ -164,7 +165,7 @@ Outcome run(const std::string& matrix, const WorkPlan& plan, long first,
   armed = first >= 0;
   try {
     LowerMatrix ob(plan);
-    writeResults(ob, options);
+    writeResults(ob, options, plan);
   } catch (const FatalStop& stop) {
     std::cout << stop.message;
   }
@@ -203,7 +204,7 @@ void expectTheSameResultsOrTheMemoryMessage(const std::string& matrix,
     const Outcome got = run(matrix, plan, k, failing);
     if (!got.failed) break;
     SCOPED_TRACE("allocation " + std::to_string(k) + " fails");
-    const std::string stop = "mem_alloc_err\n";
+    const std::string stop = kMemAllocError;
     if (got.console.size() >= stop.size() &&
         got.console.compare(got.console.size() - stop.size(), stop.size(), stop) == 0) {
       ++memoryMessages;
@@ -272,7 +273,7 @@ TEST_P(OutOfMemory, AnyAllocationThatFailsGivesTheSameCheckOrTheMemoryMessage) {
     if (!got.failed) break;
     SCOPED_TRACE("allocation " + std::to_string(k) + " fails");
     EXPECT_EQ(got.table, "");
-    const std::string stop = "mem_alloc_err\n";
+    const std::string stop = kMemAllocError;
     if (got.console.size() >= stop.size() &&
         got.console.compare(got.console.size() - stop.size(), stop.size(), stop) == 0) {
       ++memoryMessages;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "matrix/lower_matrix.h"
+#include "report/write_picture.h"
 #include "support/files.h"
 #include "support/paths.h"
 #include "support/png_decode.h"
@@ -137,9 +138,7 @@ DecodedPng picture(const std::string& file, unsigned threads, Expected* expected
   writeText("filematr.dat", file);
   {
     LowerMatrix ob(plan);
-    ob.writePicture();
-    EXPECT_FALSE(ob.pictureFile.fail());
-    EXPECT_FALSE(ob.pictureFile.is_open());
+    EXPECT_TRUE(writePicture(ob, plan));
     *expected = expectedImage(ob);
     *order = ob.n;
   }
@@ -447,7 +446,7 @@ TEST(PictureDecoder, RefusesEveryDamagedByteAndACutFile) {
   writeText("filematr.dat", "3\n4.0 5.0 6.0\n0 0 1 2\n-1.0 1\n0.0 2\n");
   {
     LowerMatrix ob{WorkPlan{}};
-    ob.writePicture();
+    ASSERT_TRUE(writePicture(ob, WorkPlan{}));
   }
   const std::string good = readBytes("output.png");
   ASSERT_EQ(decodePng(good).error, "");
@@ -466,19 +465,17 @@ TEST(PictureFile, ReplacesAnExistingFileWhole) {
   writeText("output.png", std::string(3 << 20, 'x'));
   {
     LowerMatrix ob{WorkPlan{}};
-    ob.writePicture();
-    EXPECT_FALSE(ob.pictureFile.fail());
+    EXPECT_TRUE(writePicture(ob, WorkPlan{}));
   }
   EXPECT_EQ(decodePng(readBytes("output.png")).error, "");
 }
 
-TEST(PictureFile, ThatCannotBeCreatedLeavesTheStreamFailed) {
+TEST(PictureFile, ThatCannotBeCreatedIsNotWritten) {
   ScratchDir dir;
   writeText("filematr.dat", "2\n1 2\n0 0 1\n-3.5 1\n");
   fs::create_directory("output.png");
   LowerMatrix ob{WorkPlan{}};
-  ob.writePicture();
-  EXPECT_TRUE(ob.pictureFile.fail());
+  EXPECT_FALSE(writePicture(ob, WorkPlan{}));
   EXPECT_TRUE(fs::is_directory("output.png"));
 }
 

@@ -9,6 +9,7 @@
 #include "support/files.h"
 #include "support/paths.h"
 #include "support/run_program.h"
+#include "support/texts.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ TEST(ProcessMemory, AnyAllocationThatFailsGivesTheResultsOrTheMemoryMessage) {
     if (r.status == 1) {
       // The message, then the platform's hold, which may have its own prompt.
       ++memoryMessages;
-      EXPECT_NE(r.console.find("mem_alloc_err\n"), std::string::npos) << r.console;
+      EXPECT_NE(r.console.find(kMemAllocError), std::string::npos) << r.console;
       EXPECT_EQ(r.console.find("results are"), std::string::npos) << r.console;
       continue;
     }

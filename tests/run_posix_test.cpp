@@ -9,13 +9,11 @@
 #include "support/png_decode.h"
 #include "support/run_program.h"
 #include "support/session_posix.h"
+#include "support/texts.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-const char kOpenError[] = "filematr.dat: open file error\n";
-const char kPrompt[] = "Press Enter to continue . . . ";
 
 // Runs as users start them, from a terminal, a script or a pipe, with a
 // viewer that shows nothing and ends at once.
@@ -47,7 +45,7 @@ TEST_F(CompleteRun, CleanDataOnATerminalGivesTheTableAndOneConsoleLine) {
   Session session(programPath(), options(), Stream::File, Stream::Terminal);
   const RunResult r = session.finish();
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.console, "results are output.txt\n");
+  EXPECT_EQ(r.console, kResults);
   EXPECT_EQ(r.errors, "");
   EXPECT_EQ(readText(dir.path() / "output.txt"),
             platformExponents(readText(dataDir() / "tables" / "example.table")));
@@ -55,13 +53,13 @@ TEST_F(CompleteRun, CleanDataOnATerminalGivesTheTableAndOneConsoleLine) {
 
 TEST_F(CompleteRun, FatalStopOnATerminalWaitsForEnter) {
   Session session(programPath(), options(), Stream::Terminal, Stream::Terminal);
-  ASSERT_TRUE(session.waitFor(kPrompt));
+  ASSERT_TRUE(session.waitFor(kHoldPrompt));
   EXPECT_FALSE(session.endsWithin(500ms)) << "the hold did not wait";
   session.type("\n");
   const RunResult r = session.finish();
   EXPECT_EQ(r.status, 1);
   // The terminal echoes the Enter key.
-  EXPECT_EQ(r.console, std::string(kOpenError) + kPrompt + "\n");
+  EXPECT_EQ(r.console, std::string(kMatrixOpenError) + kHoldPrompt + "\n");
 }
 
 TEST_F(CompleteRun, FatalStopHoldsNothingWhenEitherSideIsNoTerminal) {
@@ -82,7 +80,7 @@ TEST_F(CompleteRun, FatalStopHoldsNothingWhenEitherSideIsNoTerminal) {
     EXPECT_TRUE(session.endsWithin(10s)) << "the hold waited";
     const RunResult r = session.finish();
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.console, kOpenError);
+    EXPECT_EQ(r.console, kMatrixOpenError);
   }
 }
 
@@ -98,8 +96,7 @@ TEST_F(CompleteRun, PictureAddsItsFileAndOneLineAndChangesNothingElse) {
   // and comes before anything of the viewer's.
   const std::string reports = readText(dataDir() / "tables" / "stored_zeros.console");
   ASSERT_EQ(plain.console.rfind(reports, 0), 0u) << plain.console;
-  EXPECT_EQ(r.console,
-            reports + "picture is output.png\n" + plain.console.substr(reports.size()));
+  EXPECT_EQ(r.console, reports + kPictureWritten + plain.console.substr(reports.size()));
   EXPECT_EQ(r.errors, "");
   EXPECT_EQ(readBytes(dir.path() / "output.txt"), table);
   const DecodedPng png = decodePng(readBytes(dir.path() / "output.png"));
@@ -142,7 +139,7 @@ TEST_F(CompleteRun, CheckStartsNoViewerAndHoldsNoConsole) {
     EXPECT_TRUE(session.endsWithin(10s)) << "the check waited";
     const RunResult r = session.finish();
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.console.find(kPrompt), std::string::npos) << r.console;
+    EXPECT_EQ(r.console.find(kHoldPrompt), std::string::npos) << r.console;
     EXPECT_FALSE(fs::exists(dir.path() / "viewer-ran"));
   }
 }
@@ -156,8 +153,9 @@ TEST_F(CompleteRun, CheckedPictureIsTheRunsPicture) {
   fs::remove(dir.path() / "output.png");
   const RunResult r = runOnTerminal({"--check", "--picture"});
   EXPECT_EQ(r.status, 1);  // the file has warnings
-  EXPECT_TRUE(r.console.size() > 22 && r.console.compare(r.console.size() - 22, 22,
-                                                         "picture is output.png\n") == 0)
+  const std::string last = kPictureWritten;
+  EXPECT_TRUE(r.console.size() > last.size() &&
+              r.console.compare(r.console.size() - last.size(), last.size(), last) == 0)
       << r.console;
   EXPECT_TRUE(readBytes(dir.path() / "output.png") == picture);
 }

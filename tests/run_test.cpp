@@ -10,10 +10,9 @@
 #include "support/files.h"
 #include "support/paths.h"
 #include "support/run_program.h"
+#include "support/texts.h"
 
 namespace {
-
-const char kReadError[] = "filematr.dat: read data error\n";
 
 bool startsWith(const std::string& text, const std::string& prefix) {
   return text.rfind(prefix, 0) == 0;
@@ -270,11 +269,11 @@ TEST_P(Refused, StopsWithStatusOneAndAnEmptyTable) {
 INSTANTIATE_TEST_SUITE_P(
     Files, Refused,
     testing::Values(
-        Refusal{"WordAmongPairs", "3\n4 5 6\n0 0 1 2\n-1 1\nword 2\n", kReadError},
-        Refusal{"OverflowEndsTheFile", "3\n4 5 6\n0 0 1 2\n-1 1\n1e999", kReadError},
-        Refusal{"LostDiagonalValue", "3\n4 5\n", kReadError},
-        Refusal{"MoreEntriesThanCells", "3\n4 5 6\n0 0 1 4\n", kReadError},
-        Refusal{"HugeOrderShortFile", "100000000 1.0 2.0\n", kReadError},
+        Refusal{"WordAmongPairs", "3\n4 5 6\n0 0 1 2\n-1 1\nword 2\n", kReadDataError},
+        Refusal{"OverflowEndsTheFile", "3\n4 5 6\n0 0 1 2\n-1 1\n1e999", kReadDataError},
+        Refusal{"LostDiagonalValue", "3\n4 5\n", kReadDataError},
+        Refusal{"MoreEntriesThanCells", "3\n4 5 6\n0 0 1 4\n", kReadDataError},
+        Refusal{"HugeOrderShortFile", "100000000 1.0 2.0\n", kReadDataError},
         Refusal{"Order4294967295", "4294967295\n", "mem_alloc_err\n"},
         Refusal{"Order536870911", "536870911\n", "mem_alloc_err\n"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -8,6 +8,7 @@
 #include "support/files.h"
 #include "support/paths.h"
 #include "support/run_program.h"
+#include "support/texts.h"
 
 namespace {
 
@@ -168,7 +169,7 @@ TEST_F(TextMode, CtrlZEndsTheMatrixFileOnWindowsOnly) {
     EXPECT_EQ(cut.table, shorter.table);
   } else {
     EXPECT_EQ(cut.status, 1);
-    EXPECT_EQ(cut.console.rfind("filematr.dat: read data error\n", 0), 0u) << cut.console;
+    EXPECT_EQ(cut.console.rfind(kReadDataError, 0), 0u) << cut.console;
   }
 }
 

@@ -8,11 +8,9 @@
 #include "support/png_decode.h"
 #include "support/run_program.h"
 #include "support/session_posix.h"
+#include "support/texts.h"
 
 namespace {
-
-const char kNotShown[] = "process notepad not created\n";
-const char kDone[] = "results are output.txt\n";
 
 // A stand-in for less that writes down how it was started and what it saw,
 // waits a moment, says something on the console and ends.
@@ -69,7 +67,7 @@ TEST_F(Viewer, ConsoleKeepsItsOrderAroundTheViewer) {
   const RunResult r = run("stored_zeros");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.console, readText(dataDir() / "tables" / "stored_zeros.console") +
-                           "viewer closed\n" + kDone);
+                           "viewer closed\n" + kResults);
 }
 
 TEST_F(Viewer, IsNotStartedWhenTheConsoleIsAFileOrAPipe) {
@@ -80,7 +78,7 @@ TEST_F(Viewer, IsNotStartedWhenTheConsoleIsAFileOrAPipe) {
     const RunResult r = run("stored_zeros", output);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.console, readText(dataDir() / "tables" / "stored_zeros.console") +
-                             kNotShown + kDone);
+                             kViewerNotStarted + kResults);
     EXPECT_FALSE(started());
   }
 }
@@ -90,7 +88,7 @@ TEST_F(Viewer, StartsAfterThePictureIsCompleteAndItsLineIsWritten) {
   const RunResult r = run("stored_zeros", Stream::Terminal, {"--picture"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.console, readText(dataDir() / "tables" / "stored_zeros.console") +
-                           "picture is output.png\nviewer closed\n" + kDone);
+                           "picture is output.png\nviewer closed\n" + kResults);
   EXPECT_EQ(readBytes(seen.path() / "picture"), readBytes(dir.path() / "output.png"));
   EXPECT_EQ(decodePng(readBytes(seen.path() / "picture")).error, "");
 }
@@ -106,7 +104,7 @@ TEST_F(Viewer, ThatIsNotStartedIsReportedAfterThePictureLine) {
         run("stored_zeros", installed ? Stream::File : Stream::Terminal, {"--picture"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.console, readText(dataDir() / "tables" / "stored_zeros.console") +
-                             "picture is output.png\n" + kNotShown + kDone);
+                             "picture is output.png\n" + kViewerNotStarted + kResults);
     EXPECT_FALSE(started());
   }
 }
@@ -125,7 +123,7 @@ TEST_F(Viewer, ThatCannotBeStartedIsReportedAndTheRunGoesOn) {
     if (c.installed) install("exit 0\n", c.perms);
     const RunResult r = run("example");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.console, std::string(kNotShown) + kDone);
+    EXPECT_EQ(r.console, std::string(kViewerNotStarted) + kResults);
     EXPECT_EQ(readText(dir.path() / "output.txt"),
               platformExponents(readText(dataDir() / "tables" / "example.table")));
   }

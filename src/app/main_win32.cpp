@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/run.h"
-#include "matrix/load_rules.h"
+#include "texts/texts.h"
 
 namespace {
 

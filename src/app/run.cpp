@@ -9,33 +9,13 @@
 #include "matrix/lower_matrix.h"
 #include "platform/hold_console.h"
 #include "report/write_picture.h"
+#include "texts/texts.h"
 
 namespace {
 
-const char kUsage[] =
-    "Usage: tritable [--picture]\n"
-    "       tritable --check [--picture] [FILE...]\n"
-    "Reads the matrix file filematr.dat in the working directory, writes its\n"
-    "lower triangle and diagonal as a table to output.txt, reports every stored\n"
-    "value that is exactly zero, shows the table and waits until the viewer is\n"
-    "closed. tritable --check shows where a refused file is wrong.\n"
-    "\n"
-    "  --picture       also write output.png, a picture of the stored entries\n"
-    "                  with every stored zero in red, before the table is shown\n"
-    "  --check         check each FILE (default: filematr.dat): print what is\n"
-    "                  wrong in it and where, then a summary; write no file but,\n"
-    "                  with --picture and one FILE, output.png\n"
-    "  --help, -h, /?  print this text and end\n"
-    "  --version       print the version and end\n"
-    "  --              end the options: every argument after it is a FILE\n"
-    "\n"
-    "The manual: man tritable, or README.md beside the program.\n";
-
-const char kTryHelp[] = "Try 'tritable --help'.\n";
-
 // A command line the program does not take: nothing is opened.
 int usageError(const std::string& message) {
-  std::cout << "tritable: " << message << '\n' << kTryHelp << std::flush;
+  std::cout << kUsageErrorStart << message << '\n' << kTryHelp << std::flush;
   return 2;
 }
 
@@ -47,16 +27,15 @@ int stopRun(const char* message) {
   return 1;
 }
 
-int writeResults(LowerMatrix& ob, const Options& options) {
+int writeResults(LowerMatrix& ob, const Options& options, const WorkPlan& plan) {
   try {
     ob.writeTable();
     // A failed write sets badbit, a failed close (the last buffer not flushed)
     // failbit: either way the table on disk is incomplete, so it is not shown
     // and the run does not report success.
-    if (ob.outFile.fail()) return stopRun("output.txt: write error\n");
+    if (ob.outFile.fail()) return stopRun(kTableWriteError);
     if (options.picture) {
-      ob.writePicture();
-      if (ob.pictureFile.fail()) return stopRun(kPictureWriteError);
+      if (!writePicture(ob, plan)) return stopRun(kPictureWriteError);
       std::cout << kPictureWritten;
     }
   } catch (const std::bad_alloc& xx) {
@@ -77,8 +56,7 @@ int toldOrFailed(int status) {
 }
 
 int check(const Options& options, const WorkPlan& plan) {
-  if (options.picture && options.files.size() > 1)
-    return usageError("--check --picture takes one file");
+  if (options.picture && options.files.size() > 1) return usageError(kPictureOfOneFile);
   const std::vector<std::string> files =
       options.files.empty() ? std::vector<std::string>{kMatrixFileName} : options.files;
   return toldOrFailed(checkFiles(files, options.picture, plan, std::cout));
@@ -88,7 +66,7 @@ int check(const Options& options, const WorkPlan& plan) {
 
 int runTritable(const Options& options, const WorkPlan& plan) {
   if (!options.unknown.empty())
-    return usageError("unknown option '" + options.unknown + "'");
+    return usageError(std::string(kUnknownOption) + "'" + options.unknown + "'");
   if (options.help) {
     std::cout << kUsage;
     return toldOrFailed(0);
@@ -100,8 +78,8 @@ int runTritable(const Options& options, const WorkPlan& plan) {
 
   if (options.check) return check(options, plan);
   LowerMatrix ob(plan);
-  if (const int status = writeResults(ob, options)) return status;
+  if (const int status = writeResults(ob, options, plan)) return status;
   ob.showTable();
-  std::cout << "results are output.txt\n";
+  std::cout << kResults;
   return toldOrFailed(0);
 }

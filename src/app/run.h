@@ -11,7 +11,7 @@ int runTritable(const Options& options, const WorkPlan& plan);
 
 // Writes the table and, when the options ask for it, the picture: 0 when they
 // are on disk; otherwise 1, after the failure's message and the hold.
-int writeResults(LowerMatrix& ob, const Options& options);
+int writeResults(LowerMatrix& ob, const Options& options, const WorkPlan& plan);
 
 // Ends a run that cannot give its results, which nothing is shown of: the
 // message, the hold, and 1 for the exit status.

@@ -9,6 +9,7 @@
 #include "check/places.h"
 #include "matrix/load_rules.h"
 #include "report/write_picture.h"
+#include "texts/texts.h"
 
 namespace {
 
@@ -69,10 +70,9 @@ void printSummary(const std::string& name, const FileReport& report, std::ostrea
 
 // False when the picture is not all on disk.
 bool writePicture(const std::string& name, const FileReport& report, std::ostream& out) {
-  std::ofstream file;
-  writePictureFile(*report.picture, fs::u8path(name), file);
-  out << (file.fail() ? kPictureWriteError : kPictureWritten);
-  return !file.fail();
+  const bool written = writePictureFile(*report.picture, fs::u8path(name));
+  out << (written ? kPictureWritten : kPictureWriteError);
+  return written;
 }
 
 }  // namespace

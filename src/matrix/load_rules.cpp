@@ -2,11 +2,6 @@
 
 #include <system_error>
 
-const char kMatrixFileName[] = "filematr.dat";
-const char kOpenFileError[] = "filematr.dat: open file error\n";
-const char kReadDataError[] = "filematr.dat: read data error\n";
-const char kMemAllocError[] = "mem_alloc_err\n";
-
 bool orderFits(std::uint32_t n) {
   return arrayFits<double>(std::uint64_t{n} + 1) &&
          arrayFits<std::int32_t>(std::uint64_t{n} + 2);

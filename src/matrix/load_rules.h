@@ -5,14 +5,9 @@
 #include <limits>
 #include <optional>
 
-// The rules a matrix file must keep for a run to load it, and the messages a
-// run refuses it with. The loader and the check both ask these, so that the
-// check finds an error in exactly the files a run refuses.
-
-extern const char kMatrixFileName[];  // "filematr.dat", in the working directory
-extern const char kOpenFileError[];   // "filematr.dat: open file error\n"
-extern const char kReadDataError[];   // "filematr.dat: read data error\n"
-extern const char kMemAllocError[];   // "mem_alloc_err\n"
+// The rules a matrix file must keep for a run to load it. The loader and the
+// check both ask these, so that the check finds an error in exactly the files
+// a run refuses (with the messages of texts/texts.h).
 
 // Whether an array of `count` elements of T fits in 4 GiB; no larger one is
 // made, so that 32-bit and 64-bit builds accept the same files.

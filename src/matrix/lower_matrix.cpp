@@ -14,6 +14,7 @@
 #include "platform/output_file.h"
 #include "platform/same_file.h"
 #include "platform/text_mode.h"
+#include "texts/texts.h"
 #include "work/work_crew.h"
 
 namespace {
@@ -63,16 +64,16 @@ LowerMatrix::LowerMatrix(const WorkPlan& plan) : plan_(plan) {
     std::snprintf(fileName, sizeof fileName, "%s", kMatrixFileName);
     inFile.open(fileName, std::ios_base::in | textFileMode());
     // Some systems open a directory for reading; it holds no matrix.
-    if (!inFile.is_open() || isDirectory(fileName)) fatalStop(kOpenFileError);
+    if (!inFile.is_open() || isDirectory(fileName)) fatalStop(kMatrixOpenError);
     // Opening the table empties it, so it must not be the matrix file under
     // another name.
-    if (sameFile(fileName, "output.txt")) fatalStop("output.txt: open file error\n");
+    if (sameFile(fileName, kTableFileName)) fatalStop(kTableOpenError);
     // Held for this run before it is emptied: a second run in the same
     // folder is refused instead of writing into this one's table.
     OutputOpen table;
     table.empty = true;
-    if (!openOutput(outFile, "output.txt", textFileMode(), table))
-      fatalStop("output.txt: open file error\n");
+    if (!openOutput(outFile, kTableFileName, textFileMode(), table))
+      fatalStop(kTableOpenError);
 
     numbers.skipByteOrderMark();
     numbers >> n;
@@ -111,7 +112,6 @@ LowerMatrix::LowerMatrix(const WorkPlan& plan) : plan_(plan) {
 LowerMatrix::~LowerMatrix() {
   inFile.close();
   outFile.close();
-  pictureFile.close();
   release();
 }
 

@@ -30,17 +30,12 @@ class LowerMatrix {
   void writeTable();
   // Shows "output.txt" in the system's text viewer and waits until it ends.
   void showTable();
-  // Writes the picture of the stored entries (picture.h) to "output.png" and
-  // closes it; pictureFile has failed when the picture is not all on disk.
-  void writePicture();
 
   char fileName[512];     // the matrix file's name, "filematr.dat"
   std::ifstream inFile;   // open on fileName for the object's whole life
   std::ofstream outFile;  // open on "output.txt" until writeTable closes it
   std::uint32_t n = 0;    // order: rows = columns = n
   std::uint32_t nnz = 0;  // stored off-diagonal entries, = rowStart[n+1]
-
-  std::ofstream pictureFile;  // open on "output.png" only inside writePicture
 
   double* diag = nullptr;    // n+1: diag[i] of row i = 1..n; [0] is 0.0
   double* offVal = nullptr;  // nnz+1: value at position k = 0..nnz-1; [nnz] is 0.0

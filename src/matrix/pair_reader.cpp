@@ -87,7 +87,7 @@ const char* tokenStart(const char* p, const char* last, std::uint64_t index) {
 
 // One thread's share of a batch: whole tokens, the first of them number
 // `first` in the batch.
-struct Share {
+struct TokenShare {
   const char* begin = nullptr;
   const char* end = nullptr;
   std::uint64_t tokens = 0;
@@ -102,7 +102,7 @@ class Converted final : public NumberPlaces {
   std::uint64_t at(std::uint64_t number) const override;
 
   PairSpan span;
-  std::vector<Share> shares;
+  std::vector<TokenShare> shares;
   const char* text = nullptr;
   std::uint64_t textAt = 0;  // the file offset of text[0]
   bool waiting = false;      // converted, and not yet handed to the sink
@@ -111,7 +111,7 @@ class Converted final : public NumberPlaces {
 // The token of the batch's shares that is `number`: every one of them is a
 // plain number.
 std::uint64_t Converted::at(std::uint64_t number) const {
-  for (const Share& share : shares) {
+  for (const TokenShare& share : shares) {
     if (number < share.first + share.tokens) {
       const char* p = tokenStart(share.begin, share.end, number - share.first);
       return textAt + static_cast<std::uint64_t>(p - text);
@@ -154,7 +154,7 @@ class Batches {
   std::size_t aheadSize_ = 0;  // bytes in ahead_
   std::uint64_t nowAt_ = 0;    // the file offset of now_[0]
   std::uint64_t aheadAt_ = 0;  // and of ahead_[0]
-  std::vector<Share> shares_;
+  std::vector<TokenShare> shares_;
   PairSink* sink_ = nullptr;
   Converted last_;  // the batch converted last
 };
@@ -240,7 +240,7 @@ bool Batches::countTokens(std::size_t cut, std::uint64_t& tokens) {
   crew_.start(counting);
   if (!crew_.wait()) return false;
   tokens = 0;
-  for (Share& share : shares_) {
+  for (TokenShare& share : shares_) {
     share.first = tokens;
     tokens += share.tokens;
   }
@@ -253,14 +253,14 @@ std::size_t Batches::trimToPairs(std::uint64_t use, std::uint64_t tokens,
                                  std::size_t cut) {
   if (use == tokens) return cut;
   std::size_t stop = cut;
-  for (const Share& share : shares_) {
+  for (const TokenShare& share : shares_) {
     if (use < share.first + share.tokens) {
       stop = static_cast<std::size_t>(
           tokenStart(share.begin, share.end, use - share.first) - now_);
       break;
     }
   }
-  for (Share& share : shares_) {
+  for (TokenShare& share : shares_) {
     share.end = std::min<const char*>(share.end, now_ + stop);
     share.begin = std::min<const char*>(share.begin, now_ + stop);
     share.tokens = share.first >= use ? 0 : std::min(share.tokens, use - share.first);
@@ -274,7 +274,7 @@ std::size_t Batches::trimToPairs(std::uint64_t use, std::uint64_t tokens,
 bool Batches::convert(const PairSink::Room& room, std::size_t stop) {
   const char* const textEnd = now_ + stop;
   const WorkCrew::Job converting = [&](unsigned w) {
-    Share& share = shares_[w];
+    TokenShare& share = shares_[w];
     const char* p = share.begin;
     for (std::uint64_t t = share.first; t != share.first + share.tokens; ++t) {
       while (isSpace(*p)) ++p;
@@ -296,7 +296,7 @@ bool Batches::convert(const PairSink::Room& room, std::size_t stop) {
   std::memmove(ahead_, now_ + stop, aheadSize_);
   aheadSize_ += numbers_.take(ahead_ + aheadSize_, capacity_ - aheadSize_);
   bool plain = crew_.wait();
-  for (const Share& share : shares_) plain = plain && share.plain;
+  for (const TokenShare& share : shares_) plain = plain && share.plain;
   return plain;
 }
 

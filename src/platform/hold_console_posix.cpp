@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "platform/hold_console.h"
+#include "texts/texts.h"
 
 // There is no "pause" command here: wait for a line, or for the end of input.
 // Only a user at a terminal can see the prompt and answer it; anywhere else
@@ -11,7 +12,7 @@
 void holdConsole() {
   std::cout.flush();
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return;
-  std::cout << "Press Enter to continue . . . " << std::flush;
+  std::cout << kHoldPrompt << std::flush;
   int c;
   do {
     c = std::getchar();

@@ -1,6 +1,7 @@
 #include "report/write_picture.h"
 
 #include <filesystem>
+#include <fstream>
 
 #include "matrix/lower_matrix.h"
 #include "platform/output_file.h"
@@ -8,27 +9,22 @@
 #include "report/picture.h"
 #include "report/png.h"
 #include "report/zero_rings.h"
-
-const char kPictureWritten[] = "picture is output.png\n";
-const char kPictureWriteError[] = "output.png: write error\n";
+#include "texts/texts.h"
 
 namespace {
-
-const char kPictureName[] = "output.png";
 
 // What was there before, past the `size` bytes just written, goes.
 bool cutToLength(std::streamoff size) {
   std::error_code ec;
-  const std::uintmax_t held = std::filesystem::file_size(kPictureName, ec);
+  const std::uintmax_t held = std::filesystem::file_size(kPictureFileName, ec);
   if (ec || held <= static_cast<std::uintmax_t>(size)) return true;
-  std::filesystem::resize_file(kPictureName, static_cast<std::uintmax_t>(size), ec);
+  std::filesystem::resize_file(kPictureFileName, static_cast<std::uintmax_t>(size), ec);
   return !ec;
 }
 
 }  // namespace
 
-void writePictureFile(const PictureGrid& grid, const std::filesystem::path& matrixFile,
-                      std::ofstream& file) {
+bool writePictureFile(const PictureGrid& grid, const std::filesystem::path& matrixFile) {
   // The rings of its zeros are made, as its grid was, before "output.png" is
   // opened: a picture that cannot be made (no memory) leaves an existing file
   // as it was.
@@ -37,21 +33,18 @@ void writePictureFile(const PictureGrid& grid, const std::filesystem::path& matr
 
   // Under its name there must not be the matrix file or the table (a hard or
   // symbolic link to either): writing the picture would destroy them.
-  if (sameFile(kPictureName, matrixFile) || sameFile(kPictureName, "output.txt")) {
-    file.setstate(std::ios::failbit);
-    return;
-  }
+  if (sameFile(kPictureFileName, matrixFile) ||
+      sameFile(kPictureFileName, kTableFileName))
+    return false;
   // Written over in place and cut to length afterwards rather than emptied
   // first: emptying it made ext4 wait for the table just written to reach
   // the disk (a tenth of a second after a table of 125 MB). Anything but a
   // regular file (a FIFO, a device) would not keep the picture, or would
   // wait for a reader.
+  std::ofstream file;
   OutputOpen picture;
   picture.regularOnly = true;
-  if (!openOutput(file, kPictureName, std::ios_base::binary, picture)) {
-    file.setstate(std::ios_base::failbit);
-    return;
-  }
+  if (!openOutput(file, kPictureFileName, std::ios_base::binary, picture)) return false;
   PaletteImage image;
   image.grid = grid.pixels();
   image.columns = image.rows = shape.side;
@@ -65,11 +58,11 @@ void writePictureFile(const PictureGrid& grid, const std::filesystem::path& matr
   writePng(file, image);
   const std::streamoff size = file.tellp();
   file.close();
-  if (!file.fail() && !cutToLength(size)) file.setstate(std::ios::badbit);
+  return !file.fail() && cutToLength(size);
 }
 
-void LowerMatrix::writePicture() {
-  PictureGrid grid(n);
-  classifyCells(*this, grid, plan_);
-  writePictureFile(grid, fileName, pictureFile);
+bool writePicture(const LowerMatrix& m, const WorkPlan& plan) {
+  PictureGrid grid(m.n);
+  classifyCells(m, grid, plan);
+  return writePictureFile(grid, m.fileName);
 }

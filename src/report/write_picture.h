@@ -1,18 +1,19 @@
 #pragma once
 
 #include <filesystem>
-#include <fstream>
 
 #include "report/picture.h"
 
-// What a run, or a check, prints once the picture is all on disk, and when
-// it is not.
-extern const char kPictureWritten[];     // "picture is output.png\n"
-extern const char kPictureWriteError[];  // "output.png: write error\n"
+class LowerMatrix;
+struct WorkPlan;
 
-// Writes the finished grid to "output.png" through `file` and closes it;
-// `file` has failed when the picture is not all on disk. Under that name
-// there must not be `matrixFile` or "output.txt" (a hard or symbolic link to
-// either): the picture would destroy them, so it is then not written.
-void writePictureFile(const PictureGrid& grid, const std::filesystem::path& matrixFile,
-                      std::ofstream& file);
+// Writes the finished grid to "output.png"; true when the picture is all on
+// disk. Under that name there must not be `matrixFile` or "output.txt" (a
+// hard or symbolic link to either): the picture would destroy them, so it is
+// then not written.
+bool writePictureFile(const PictureGrid& grid, const std::filesystem::path& matrixFile);
+
+// The picture of a loaded matrix (picture.h), its grid drawn by `plan`, as
+// above. Memory that runs out for it throws std::bad_alloc before
+// "output.png" is opened.
+bool writePicture(const LowerMatrix& m, const WorkPlan& plan);

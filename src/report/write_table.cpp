@@ -7,11 +7,10 @@
 #include "platform/text_mode.h"
 #include "report/cell_format.h"
 #include "report/table_text.h"
+#include "texts/texts.h"
 #include "work/work_crew.h"
 
 namespace {
-
-const char kZeroError[] = " = 0.0 - error!!!!!!!!!!!!!!!!\n";
 
 // A stored zero found while a row was written: 'A' off the diagonal, 'D' on it.
 struct ZeroReport {
@@ -21,7 +20,8 @@ struct ZeroReport {
 };
 
 void writeReport(const ZeroReport& zero) {
-  std::cout << "/n" << zero.where << zero.row << ',' << zero.column << kZeroError;
+  std::cout << kZeroReportStart << zero.where << zero.row << ',' << zero.column
+            << kZeroReportEnd;
 }
 
 struct ReportNow {
@@ -224,7 +224,7 @@ void LowerMatrix::writeTable() {
     }
     for (; i <= n; ++i) writeRow(*this, i, table, ReportNow{});
 
-    table.text("\n\n\n close the window to continue\n");
+    table.text(kClosingText);
     table.flush();
   }
   outFile.close();

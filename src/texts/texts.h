@@ -1,0 +1,60 @@
+#pragma once
+
+// The program's fixed texts: the names of its files, what it says on the
+// console, and the table's closing text. Written here once and used from
+// here everywhere; the tests keep their own copy to hold the program to.
+
+// The files, in the working directory.
+inline constexpr char kMatrixFileName[] = "filematr.dat";
+inline constexpr char kTableFileName[] = "output.txt";
+inline constexpr char kPictureFileName[] = "output.png";
+
+// Failures that end a run: the message, then the hold, then status 1.
+inline constexpr char kMatrixOpenError[] = "filematr.dat: open file error\n";
+inline constexpr char kTableOpenError[] = "output.txt: open file error\n";
+inline constexpr char kReadDataError[] = "filematr.dat: read data error\n";
+inline constexpr char kMemAllocError[] = "mem_alloc_err\n";
+inline constexpr char kTableWriteError[] = "output.txt: write error\n";
+inline constexpr char kPictureWriteError[] = "output.png: write error\n";
+
+// What a run says on its way: a zero report is "/nA" (off the diagonal) or
+// "/nD" (on it), the row, ",", the column, then kZeroReportEnd.
+inline constexpr char kZeroReportStart[] = "/n";
+inline constexpr char kZeroReportEnd[] = " = 0.0 - error!!!!!!!!!!!!!!!!\n";
+inline constexpr char kPictureWritten[] = "picture is output.png\n";
+inline constexpr char kViewerNotStarted[] = "process notepad not created\n";
+inline constexpr char kResults[] = "results are output.txt\n";
+
+// The table's last lines, addressed to whoever reads it in the viewer.
+inline constexpr char kClosingText[] = "\n\n\n close the window to continue\n";
+
+// The hold where the program itself asks for a key (POSIX terminals).
+inline constexpr char kHoldPrompt[] = "Press Enter to continue . . . ";
+
+// The command line: what --help prints, and what a command line the program
+// does not take gets: kUsageErrorStart, what is wrong, then kTryHelp.
+inline constexpr char kUsage[] =
+    "Usage: tritable [--picture]\n"
+    "       tritable --check [--picture] [FILE...]\n"
+    "Reads the matrix file filematr.dat in the working directory, writes its\n"
+    "lower triangle and diagonal as a table to output.txt, reports every stored\n"
+    "value that is exactly zero, shows the table and waits until the viewer is\n"
+    "closed. tritable --check shows where a refused file is wrong.\n"
+    "\n"
+    "  --picture       also write output.png, a picture of the stored entries\n"
+    "                  with every stored zero in red, before the table is shown\n"
+    "  --check         check each FILE (default: filematr.dat): print what is\n"
+    "                  wrong in it and where, then a summary; write no file but,\n"
+    "                  with --picture and one FILE, output.png\n"
+    "  --help, -h, /?  print this text and end\n"
+    "  --version       print the version and end\n"
+    "  --              end the options: every argument after it is a FILE\n"
+    "\n"
+    "The manual: man tritable, where the program is installed with its manual\n"
+    "page (the Debian package, cmake --install); on Windows, README.md beside\n"
+    "tritable.exe in its zip.\n";
+
+inline constexpr char kTryHelp[] = "Try 'tritable --help'.\n";
+inline constexpr char kUsageErrorStart[] = "tritable: ";
+inline constexpr char kUnknownOption[] = "unknown option ";
+inline constexpr char kPictureOfOneFile[] = "--check --picture takes one file";
