@@ -191,7 +191,7 @@ void expectTheSameResultsOrTheMemoryMessage(const std::string& matrix,
                                             const Failing& failing) {
   const WorkPlan plan = threadedPlan();
   const Outcome expected = run(matrix, plan, -1, failing);
-  ASSERT_NE(expected.console.find("picture is output.png\n"), std::string::npos);
+  ASSERT_NE(expected.console.find(kPictureWritten), std::string::npos);
   long sameResults = 0, memoryMessages = 0;
   for (long k = 0;; ++k) {
     const Outcome got = run(matrix, plan, k, failing);
@@ -255,7 +255,7 @@ TEST_P(OutOfMemory, AnyAllocationThatFailsGivesTheSameCheckOrTheMemoryMessage) {
   const Outcome expected = check(matrix, plan, -1, GetParam());
   ASSERT_NE(expected.console.find("[trailing]"), std::string::npos) << expected.console;
   ASSERT_NE(expected.console.find("[more]"), std::string::npos) << expected.console;
-  ASSERT_NE(expected.console.find("picture is output.png\n"), std::string::npos);
+  ASSERT_NE(expected.console.find(kPictureWritten), std::string::npos);
   long sameResults = 0, memoryMessages = 0;
   for (long k = 0;; ++k) {
     const Outcome got = check(matrix, plan, k, GetParam());

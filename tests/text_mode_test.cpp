@@ -39,9 +39,9 @@ class TextMode : public ProgramTest {
     const RunResult r = runProgram(program, options());
     return {r.status, r.console, r.errors, readBytes(dir.path() / "output.txt")};
   }
-  void expectSame(const std::string& matrix) {
-    const Outcome expected = run(kReference, matrix);
-    const Outcome actual = run(programPath(), matrix);
+  void expectSame(const std::string& text) {
+    const Outcome expected = run(kReference, text);
+    const Outcome actual = run(programPath(), text);
     EXPECT_EQ(expected.status, actual.status);
     EXPECT_EQ(expected.console, actual.console);
     EXPECT_EQ(expected.errors, actual.errors);
