@@ -126,8 +126,7 @@ TEST_F(Run, UnknownOptionsAreRefusedBeforeAnyFileIsTouched) {
     SCOPED_TRACE(c.refused);
     const RunResult r = run(c.args);
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.console,
-              "tritable: unknown option '" + c.refused + "'\nTry 'tritable --help'.\n");
+    EXPECT_EQ(r.console, "tritable: unknown option '" + c.refused + "'\n" + kTryHelp);
     EXPECT_EQ(r.errors, "");
     EXPECT_EQ(filesIn(dir.path()), before);
   }
@@ -135,7 +134,7 @@ TEST_F(Run, UnknownOptionsAreRefusedBeforeAnyFileIsTouched) {
   const RunResult r = run({"--check", "--picture", "filematr.dat", "filematr.dat"});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.console,
-            "tritable: --check --picture takes one file\nTry 'tritable --help'.\n");
+            std::string("tritable: --check --picture takes one file\n") + kTryHelp);
   EXPECT_EQ(filesIn(dir.path()), before);
 }
 
