@@ -142,7 +142,7 @@ TEST(PairReader, EachOddTokenInEveryPlaceOfAPair) {
       MatrixText text = plain;
       text.word(token, odd);
       expectSame(text.orderAndPairs(), 40);
-      // The last number the file's last character.
+      // The last number is the file's last character.
       expectSame(text.spaceAfter(79, "").orderAndPairs(), 40);
     }
   }
