@@ -29,6 +29,7 @@
 #include "matrix/lower_matrix.h"
 #include "report/picture.h"
 #include "support/fatal_stop_throw.h"
+#include "support/strings.h"
 #include "support/texts.h"
 
 namespace fs = std::filesystem;
@@ -98,7 +99,7 @@ void checkTable(const std::string& table, std::uint64_t n, std::uint64_t nnz,
   // Header, n rows, the closing text. A row holds its number, at most n cells
   // per stored entry (blank cells up to its column, then the value) and at
   // most n for the blanks and the diagonal after them.
-  const std::uint64_t header = 10 * (n + 1) + 1, closing = 33;
+  const std::uint64_t header = 10 * (n + 1) + 1, closing = sizeof kClosingText - 1;
   const std::uint64_t bound = header + 11 * n + 10 * n * (nnz + n) + closing;
   const std::uint64_t full = header + 11 * n + 5 * n * (n + 1) + closing;
   if (table.size() > bound) finding("table over its bound", table.size(), bound);
@@ -107,10 +108,7 @@ void checkTable(const std::string& table, std::uint64_t n, std::uint64_t nnz,
   std::uint64_t lines = 0;
   for (char c : table) lines += c == '\n';
   if (lines != n + 5) finding("table line count", lines, n + 5);
-  const std::string end = "\n\n\n close the window to continue\n";
-  if (table.size() < end.size() ||
-      table.compare(table.size() - end.size(), end.size(), end))
-    finding("closing text missing", table.size());
+  if (!endsWith(table, kClosingText)) finding("closing text missing", table.size());
 }
 
 // A diagonal pixel always stands for a stored value; elsewhere a pixel with

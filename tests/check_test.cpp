@@ -16,9 +16,10 @@
 #include "support/capture_console.h"
 #include "support/fatal_stop_throw.h"
 #include "support/files.h"
+#include "support/matrix_text.h"
 #include "support/pair_outcome.h"
 #include "support/paths.h"
-#include "support/random_matrix.h"
+#include "support/strings.h"
 #include "support/texts.h"
 #include "work/work_plan.h"
 
@@ -61,43 +62,19 @@ std::string reduced(const std::string& console, const std::string& name) {
   return out;
 }
 
-std::vector<std::string> checkFixtures() {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dataDir() / "check"))
-    if (entry.path().extension() == ".dat") names.push_back(entry.path().stem().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-bool endsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() &&
-         text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 // Whether this platform's text ends at a Ctrl-Z, as the scanner sees it.
 bool ctrlZEndsText() { return textLength("\x1a", 1) == 0; }
-
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  std::string out;
-  for (std::size_t at = 0;;) {
-    const std::size_t next = text.find(from, at);
-    out += text.substr(at, next - at);
-    if (next == std::string::npos) return out;
-    out += to;
-    at = next + from.size();
-  }
-}
 
 // Each NAME.dat in tests/data/check comes with the NAME.expect that its
 // check must give: the place, severity and kind of every finding, in file
 // order, then its summary.
-class CheckFixture : public testing::TestWithParam<std::string> {};
+class CheckFixture : public testing::TestWithParam<fs::path> {};
 
 TEST_P(CheckFixture, GivesItsFindingsAndSummary) {
-  const fs::path base = dataDir() / "check" / GetParam();
-  const std::string text = readBytes(base.string() + ".dat");
-  const std::string expected = readText(base.string() + ".expect");
-  const std::string name = GetParam() + ".dat";
+  const std::string text = readBytes(GetParam());
+  const std::string expected =
+      readText(fs::path(GetParam()).replace_extension(".expect"));
+  const std::string name = GetParam().filename().string();
   // The same places whatever the line ends and the blanks: a CR before a line
   // feed, a lone CR or a tab for a space, a byte order mark before it all.
   const std::vector<std::pair<const char*, std::string>> forms = {
@@ -120,8 +97,9 @@ TEST_P(CheckFixture, GivesItsFindingsAndSummary) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, CheckFixture, testing::ValuesIn(checkFixtures()),
-                         [](const auto& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Fixtures, CheckFixture,
+                         testing::ValuesIn(fixtureFiles({"check"}, ".dat")),
+                         [](const auto& info) { return info.param.stem().string(); });
 
 // On Windows the text ends at the first Ctrl-Z, as for a run, and the check
 // says where; elsewhere the byte is text, which no number holds.
@@ -216,7 +194,7 @@ TEST(CheckPicture, IsTheRunsPicture) {
       fs::remove("output.txt");
       std::ostringstream out;
       checkFiles({kMatrixFileName}, true, plan, out);
-      EXPECT_TRUE(endsWith(out.str(), "\npicture is output.png\n")) << out.str();
+      EXPECT_TRUE(endsWith(out.str(), std::string("\n") + kPictureWritten)) << out.str();
       EXPECT_TRUE(readBytes("output.png") == run) << "the pictures differ";
       EXPECT_FALSE(fs::exists("output.txt"));
     }
@@ -306,14 +284,12 @@ void expectCheckHoldsToRun(const std::string& text, const WorkPlan& plan) {
       << "the check's picture is not the run's";
 }
 
+// Every fixture of the folders, and every input of the load_table fuzz corpus.
 std::vector<fs::path> everyFixture() {
-  std::vector<fs::path> files;
-  for (const char* folder : {"tables", "read_data_error", "mem_alloc_err", "check"})
-    for (const auto& entry : fs::directory_iterator(dataDir() / folder))
-      if (entry.path().extension() == ".dat") files.push_back(entry.path());
-  for (const auto& entry : fs::directory_iterator(sourceDir() / "fuzz/corpus/load_table"))
-    files.push_back(entry.path());
-  std::sort(files.begin(), files.end());
+  std::vector<fs::path> files =
+      fixtureFiles({"check", "mem_alloc_err", "read_data_error", "tables"}, ".dat");
+  for (const fs::path& input : fixtureFiles({sourceDir() / "fuzz/corpus/load_table"}))
+    files.push_back(input);
   return files;
 }
 
@@ -328,28 +304,15 @@ TEST_P(CheckAgainstRun, ErrsExactlyWhereTheRunRefuses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, CheckAgainstRun, testing::ValuesIn(everyFixture()),
-                         [](const testing::TestParamInfo<fs::path>& info) {
-                           std::string name =
-                               info.param.parent_path().filename().string() + "_" +
-                               info.param.stem().string();
-                           std::replace(name.begin(), name.end(), '-', '_');
-                           return name;
-                         });
+                         [](const auto& info) { return fixtureName(info.param); });
 
 // Files too large to keep in the folder: an entry count whose arrays a run
 // refuses (the check goes on), and a row start that is read again for its
 // place from far into the file.
 TEST(CheckGenerated, GiveTheirFindingsAndHoldToTheRun) {
-  std::string entries = "65537\n";
-  for (int i = 0; i < 65537; ++i) entries += "1 ";
-  entries += "\n";
-  for (int i = 0; i < 65537; ++i) entries += "0 ";
-  entries += "2147483647\n";
-  std::string rows = "100000\n";
-  for (int i = 0; i < 100000; ++i) rows += "1 ";
-  rows += "\n";
-  for (int i = 1; i <= 100000; ++i) rows += i == 69999 ? "1 " : "0 ";
-  rows += "1\n5 1\n";
+  const std::string entries = MatrixText(65537).entryCount(2147483647).text();
+  const std::string rows =
+      MatrixText(100000).pair(100000, "5", 1).rowStart(69998, 1).text();
   const std::pair<std::string, std::string> cases[] = {
       {entries,
        "3:131075: error [too-large]\n4:1: warning [missing-pairs]\n"

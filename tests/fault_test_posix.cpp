@@ -18,10 +18,11 @@
 #include <thread>
 #include <vector>
 
-#include "support/files.h"
+#include "support/matrix_text.h"
 #include "support/paths.h"
-#include "support/run_program.h"
+#include "support/program_test.h"
 #include "support/session_posix.h"
+#include "support/strings.h"
 #include "support/texts.h"
 
 namespace {
@@ -29,41 +30,8 @@ namespace {
 // Permissions mean nothing to root, so those cases cannot be shown as root.
 bool runAsRoot() { return geteuid() == 0; }
 
-bool startsWith(const std::string& text, const std::string& prefix) {
-  return text.rfind(prefix, 0) == 0;
-}
-
-// A run in a directory of its own; the viewer leaves a mark in the working
-// directory when it is started and then runs the given script.
-class Fault : public testing::Test {
- protected:
-  Fault() { viewer(""); }
-  void viewer(const std::string& script) {
-    writeText(bin.path() / "less", "#!/bin/sh\n: >viewer-ran\n" + script);
-    fs::permissions(bin.path() / "less", fs::perms::owner_all);
-  }
-  RunOptions options(const std::vector<std::string>& args = {}) const {
-    RunOptions o;
-    o.dir = dir.path();
-    o.path = bin.path().string();
-    o.args = args;
-    return o;
-  }
-  RunResult run(const RunLimits& limits = {}) {
-    return runProgram(programPath(), options(), limits);
-  }
-  RunResult run(const std::vector<std::string>& args) {
-    return runProgram(programPath(), options(args), RunLimits{});
-  }
-  // The viewer starts only when the console is a terminal.
-  RunResult runOnTerminal(const std::vector<std::string>& args = {}) {
-    return Session(programPath(), options(args), Stream::File, Stream::Terminal).finish();
-  }
-  void matrix(const std::string& text) { writeText(dir.path() / "filematr.dat", text); }
-  bool viewerRan() const { return fs::exists(dir.path() / "viewer-ran"); }
-
-  TempDir dir, bin;
-};
+// A run in a directory of its own, with the stand-in viewer.
+class Fault : public ProgramTest {};
 
 // A FIFO at `path` that, once the run opens it for reading, gives `text` and
 // ends; with `readAfter`, it is the run that writes and this side reads that
@@ -95,22 +63,13 @@ class Fifo {
   std::thread side_;
 };
 
-// An n-by-n matrix with diagonal 1..n and no stored entries.
-std::string diagonalMatrix(unsigned n) {
-  std::string text = std::to_string(n) + "\n";
-  for (unsigned i = 1; i <= n; ++i) text += std::to_string(i) + ".5 ";
-  text += "\n";
-  for (unsigned i = 0; i <= n; ++i) text += "0 ";
-  return text + "\n";
-}
-
 // --- The check of a file that cannot be read twice -----------------------
 
 // The places of findings come from reading the file again, which a FIFO
 // cannot give: its findings come without them, and the check does not wait.
 TEST_F(Fault, CheckOfAFifoGivesItsFindingsWithoutPlaces) {
   const Fifo fifo(dir.path() / "filematr.dat", "3\n4 5 6\n0 0 1 2\n-1 0\nx 2\n");
-  const RunResult r = runProgram(programPath(), options({"--check"}));
+  const RunResult r = run({"--check"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(
       r.console,
@@ -124,7 +83,7 @@ TEST_F(Fault, CheckOfAFifoGivesItsFindingsWithoutPlaces) {
 // --- Writing "output.txt" fails -------------------------------------------
 
 TEST_F(Fault, FullDiskIsReportedAsAFailureWithoutShowingTheTable) {
-  fs::copy_file(dataDir() / "tables" / "stored_zeros.dat", dir.path() / "filematr.dat");
+  matrixFrom(dataDir() / "tables" / "stored_zeros.dat");
   fs::create_symlink("/dev/full", dir.path() / "output.txt");
   const RunResult r = run();
   EXPECT_EQ(r.status, 1);
@@ -137,10 +96,10 @@ TEST_F(Fault, FullDiskIsReportedAsAFailureWithoutShowingTheTable) {
 TEST_F(Fault, TableCutShortPartwayIsReportedAsAFailure) {
   // The file may grow to 4 KiB and no further, like a disk that fills up
   // while the table of a 60-by-60 matrix (about 20 KiB) is written.
-  matrix(diagonalMatrix(60));
-  RunLimits limits;
-  limits.fileSize = 4096;
-  const RunResult r = run(limits);
+  matrix(MatrixText(60).diagonal("1.5").text());
+  RunOptions limited = options();
+  limited.limits.fileSize = 4096;
+  const RunResult r = runWith(limited);
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(startsWith(r.console, kTableWriteError)) << r.console;
   EXPECT_EQ(r.console.find("results are"), std::string::npos);
@@ -150,10 +109,10 @@ TEST_F(Fault, TableCutShortPartwayIsReportedAsAFailure) {
 
 TEST_F(Fault, ACompleteTableStillEndsWithSuccessUnderTheSameLimit) {
   // The check above is about the write failing, not about the limit.
-  matrix(diagonalMatrix(20));
-  RunLimits limits;
-  limits.fileSize = 1 << 20;
-  const RunResult r = run(limits);
+  matrix(MatrixText(20).diagonal("1.5").text());
+  RunOptions limited = options();
+  limited.limits.fileSize = 1 << 20;
+  const RunResult r = runWith(limited);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.console, std::string(kViewerNotStarted) + kResults);
 }
@@ -161,7 +120,7 @@ TEST_F(Fault, ACompleteTableStillEndsWithSuccessUnderTheSameLimit) {
 // A table far larger than a pipe holds, whose reader takes ten bytes and goes:
 // the writes after that fail.
 TEST_F(Fault, TableIntoAFifoWhoseReaderGoesIsAWriteError) {
-  matrix(diagonalMatrix(300));
+  matrix(MatrixText(300).diagonal("1.5").text());
   const Fifo table(dir.path() / "output.txt", "", 10);
   const RunResult r = run();
   EXPECT_EQ(r.status, 1);
@@ -172,10 +131,11 @@ TEST_F(Fault, TableIntoAFifoWhoseReaderGoesIsAWriteError) {
 // Zero reports and the final line that nobody can read: the table is still
 // all written, and the run does not claim a success it could not report.
 TEST_F(Fault, ConsoleThatNobodyReadsLeavesTheTableWhole) {
-  fs::copy_file(dataDir() / "tables" / "stored_zeros.dat", dir.path() / "filematr.dat");
+  matrixFrom(dataDir() / "tables" / "stored_zeros.dat");
   writeText(dir.path() / "output.txt", "an earlier table");
-  const RunResult r =
-      Session(programPath(), options(), Stream::File, Stream::UnreadPipe).finish();
+  RunOptions unread = options();
+  unread.standardOutput = Stream::UnreadPipe;
+  const RunResult r = runWith(unread);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(readText(dir.path() / "output.txt"),
             platformExponents(readText(dataDir() / "tables" / "stored_zeros.table")));
@@ -185,18 +145,16 @@ TEST_F(Fault, ConsoleThatNobodyReadsLeavesTheTableWhole) {
 // numbers for its files: the console's lines, more than its buffer holds,
 // would go into the table.
 TEST_F(Fault, ClosedStandardStreamsKeepTheConsoleOutOfTheTable) {
-  std::string zeros = "300\n";
-  for (int i = 0; i < 300; ++i) zeros += "0 ";
-  for (int i = 0; i <= 300; ++i) zeros += " 0";
-  matrix(zeros + "\n");
+  matrix(MatrixText(300).diagonal("0").text());
   const RunResult open = run();
   ASSERT_EQ(open.status, 0);
   const std::string table = readBytes(dir.path() / "output.txt");
   ASSERT_GT(open.console.size(), 8192u);
   fs::remove(dir.path() / "output.txt");
 
-  const RunResult r =
-      Session(programPath(), options(), Stream::Closed, Stream::Closed).finish();
+  RunOptions closed = options();
+  closed.standardInput = closed.standardOutput = Stream::Closed;
+  const RunResult r = runWith(closed);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(readBytes(dir.path() / "output.txt"), table);
   EXPECT_EQ(r.errors, "");
@@ -211,7 +169,7 @@ TEST_F(Fault, SecondRunInTheFolderIsRefusedWhileTheFirstWritesItsTable) {
   const std::string example = readText(dataDir() / "tables" / "example.dat");
   const fs::path fifo = dir.path() / "filematr.dat";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-  Session first(programPath(), options(), Stream::File, Stream::File);
+  Session first(programPath(), options());
   const int feed = open(fifo.c_str(), O_WRONLY);
   ASSERT_GE(feed, 0);
   // The order alone: the first run is past opening its table, and waits.
@@ -236,13 +194,13 @@ TEST_F(Fault, SecondRunInTheFolderIsRefusedWhileTheFirstWritesItsTable) {
 // --- Writing "output.png" fails -------------------------------------------
 
 TEST_F(Fault, PictureBeyondTheFileSizeLimitIsAWriteError) {
-  fs::copy_file(dataDir() / "tables" / "stored_zeros.dat", dir.path() / "filematr.dat");
+  matrixFrom(dataDir() / "tables" / "stored_zeros.dat");
   const std::string table =
       platformExponents(readText(dataDir() / "tables" / "stored_zeros.table"));
   // Room for the table, not for the picture after it.
-  RunLimits limits;
-  limits.fileSize = table.size();
-  const RunResult r = runProgram(programPath(), options({"--picture"}), limits);
+  RunOptions limited = options({"--picture"});
+  limited.limits.fileSize = table.size();
+  const RunResult r = runWith(limited);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.console,
             readText(dataDir() / "tables" / "stored_zeros.console") + kPictureWriteError);
@@ -261,7 +219,7 @@ class PictureNotAFile : public Fault, public testing::WithParamInterface<NotAFil
 // Nothing that is there under the name and is not a regular file keeps a
 // picture; a FIFO without a reader would also keep the run waiting.
 TEST_P(PictureNotAFile, IsAWriteErrorBeforeAnythingIsWritten) {
-  fs::copy_file(dataDir() / "tables" / "stored_zeros.dat", dir.path() / "filematr.dat");
+  matrixFrom(dataDir() / "tables" / "stored_zeros.dat");
   GetParam().make(dir.path() / "output.png");
   const RunResult r = run({"--picture"});
   EXPECT_EQ(r.status, 1);
@@ -295,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
 // --- Writing "output.png" fails, as a disk does ----------------------------
 
 TEST_F(Fault, FullDiskForThePictureEndsTheRunAsAFullDiskForTheTableDoes) {
-  fs::copy_file(dataDir() / "tables" / "stored_zeros.dat", dir.path() / "filematr.dat");
+  matrixFrom(dataDir() / "tables" / "stored_zeros.dat");
   fs::create_symlink("/dev/full", dir.path() / "output.txt");
   const RunResult table = runOnTerminal();
   fs::remove(dir.path() / "output.txt");
@@ -314,7 +272,7 @@ TEST_F(Fault, FullDiskForThePictureEndsTheRunAsAFullDiskForTheTableDoes) {
 }
 
 TEST_F(Fault, TableThatCannotBeWrittenLeavesAnEarlierPictureAsItWas) {
-  fs::copy_file(dataDir() / "tables" / "stored_zeros.dat", dir.path() / "filematr.dat");
+  matrixFrom(dataDir() / "tables" / "stored_zeros.dat");
   fs::create_symlink("/dev/full", dir.path() / "output.txt");
   writeText(dir.path() / "output.png", "an earlier picture");
   const RunResult r = runOnTerminal({"--picture"});
@@ -440,7 +398,7 @@ TEST_P(MatrixUnreadable, StopsWithItsMessage) {
   EXPECT_EQ(r.console.find("results are"), std::string::npos);
   EXPECT_EQ(r.errors, "");
   // The check errs where the run refuses.
-  const RunResult check = runProgram(programPath(), options({"--check"}));
+  const RunResult check = run({"--check"});
   EXPECT_EQ(check.status, 1);
   EXPECT_TRUE(startsWith(check.console, GetParam().finding)) << check.console;
 }
@@ -483,7 +441,7 @@ class ViewerFails : public Fault, public testing::WithParamInterface<ViewerEnd> 
 
 TEST_P(ViewerFails, RunStillEndsWithItsFinalMessageAndSuccess) {
   viewer(GetParam().script);
-  fs::copy_file(dataDir() / "tables" / "example.dat", dir.path() / "filematr.dat");
+  matrixFrom(dataDir() / "tables" / "example.dat");
   const RunResult r = runOnTerminal();
   EXPECT_TRUE(viewerRan());
   EXPECT_EQ(r.status, 0);
@@ -518,15 +476,6 @@ std::uint64_t memoryAllowance(std::uint64_t arrayBytes,
          untouchedBytes * TRITABLE_HANDED_OUT_SHADOW / 8 + (std::uint64_t{64} << 20);
 }
 
-// n rows with diagonal 1 and no entries, except that rowStart[n+1] is `end`.
-std::string entryCountMatrix(unsigned n, std::int64_t end) {
-  std::string text = std::to_string(n) + "\n";
-  for (unsigned i = 0; i < n; ++i) text += "1 ";
-  text += "\n";
-  for (unsigned i = 0; i < n; ++i) text += "0 ";
-  return text + std::to_string(end) + "\n";
-}
-
 struct HugeRequest {
   const char* name;
   std::function<std::string()> file;
@@ -558,7 +507,7 @@ TEST_P(Huge, StopsWithItsMessageUsingNoMoreThanItTried) {
   // The check errs too, with no more memory than the run's row starts.
   fifo.reset();
   if (GetParam().make) fifo = GetParam().make(dir.path() / "filematr.dat");
-  const RunResult check = runProgram(programPath(), options({"--check"}));
+  const RunResult check = run({"--check"});
   EXPECT_EQ(check.status, 1);
   EXPECT_NE(check.console.find(": error: "), std::string::npos) << check.console;
   EXPECT_LE(check.peakMemoryBytes, memoryAllowance(GetParam().arrayBytes))
@@ -596,12 +545,18 @@ INSTANTIATE_TEST_SUITE_P(
         // 31623 rows leave room for 499 million entries, which the file
         // claims and does not hold.
         HugeRequest{"EntryCount499000000NotHeld",
-                    [] { return entryCountMatrix(31623, 499000000) + "1.5 1 x"; },
+                    [] {
+                      return MatrixText(31623)
+                          .entryCount(499000000)
+                          .pair(31623, "1.5", 1)
+                          .trailing("x")
+                          .text();
+                    },
                     kReadDataError, 31624ull * 8 + 31625ull * 4, 499000001ull * 12},
         // 65537 rows leave room for 2147483647 entries: 16 GiB of values.
         HugeRequest{"EntryCount2147483647",
-                    [] { return entryCountMatrix(65537, 2147483647); }, kMemAllocError,
-                    (65538ull * 8) + (65539ull * 4), 0}),
+                    [] { return MatrixText(65537).entryCount(2147483647).text(); },
+                    kMemAllocError, (65538ull * 8) + (65539ull * 4), 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A /proc file gives its size as 0 whatever it holds; here a process's
@@ -619,7 +574,7 @@ TEST_F(Fault, AFileWhoseSizeIsGivenAsZeroIsRead) {
     _exit(127);
   }
   const fs::path cmdline = "/proc/" + std::to_string(holder) + "/cmdline";
-  for (int i = 0; i < 500 && readBytes(cmdline).rfind("1 5 0 0", 0) != 0; ++i)
+  for (int i = 0; i < 500 && !startsWith(readBytes(cmdline), "1 5 0 0"); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   fs::remove(dir.path() / "filematr.dat");
   fs::create_symlink(cmdline, dir.path() / "filematr.dat");
@@ -639,24 +594,19 @@ TEST_F(Fault, MemoryThatRunsOutWhileTheTableIsFormattedGivesTheTableOrTheMessage
 #ifdef TRITABLE_SANITIZED
   GTEST_SKIP() << "sanitizer runtimes need more address space than the limits";
 #endif
-  const unsigned n = 1500;
-  std::string text = std::to_string(n) + "\n";
-  for (unsigned i = 1; i <= n; ++i) text += std::to_string(i) + ".25 ";
-  text += "\n";
-  std::uint64_t nnz = 0;
-  for (unsigned i = 1; i <= n + 1; ++i, nnz += i - 2) text += std::to_string(nnz) + " ";
-  text += "\n";
-  for (unsigned i = 2; i <= n; ++i)
-    for (unsigned j = 1; j < i; ++j) text += "-1.0625e-3 " + std::to_string(j) + "\n";
-  matrix(text);
+  MatrixText dense(1500);
+  dense.diagonal("1.25");
+  for (unsigned i = 2; i <= 1500; ++i)
+    for (unsigned j = 1; j < i; ++j) dense.pair(i, "-1.0625e-3", j);
+  matrix(dense.text());
   const RunResult whole = run();
   ASSERT_EQ(whole.status, 0);
   const std::string table = readBytes(dir.path() / "output.txt");
   for (std::uint64_t megabytes = 40; megabytes <= 120; megabytes += 4) {
     SCOPED_TRACE(std::to_string(megabytes) + " MiB of address space");
-    RunLimits limits;
-    limits.addressSpace = megabytes << 20;
-    const RunResult r = run(limits);
+    RunOptions limited = options();
+    limited.limits.addressSpace = megabytes << 20;
+    const RunResult r = runWith(limited);
     if (r.status == 1) {
       EXPECT_EQ(r.console, kMemAllocError);
       continue;
@@ -684,15 +634,15 @@ TEST_F(Fault, AllocationThatFailsAtRunTimeGivesTheMemoryMessage) {
       {"diagonal", "100000000\n1.0 2.0\n", 400000012},
       // 14143 rows leave room for 100000000 entries, 800 MB of values: fails
       // while the entries are read.
-      {"entries", entryCountMatrix(14143, 100000000), 0},
+      {"entries", MatrixText(14143).entryCount(100000000).text(), 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     matrix(c.file);
     if (c.size > 0) fs::resize_file(dir.path() / "filematr.dat", c.size);
-    RunLimits limits;
-    limits.addressSpace = std::uint64_t{512} << 20;
-    const RunResult r = run(limits);
+    RunOptions limited = options();
+    limited.limits.addressSpace = std::uint64_t{512} << 20;
+    const RunResult r = runWith(limited);
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(startsWith(r.console, kMemAllocError)) << r.console;
     EXPECT_EQ(r.errors, "");

@@ -7,6 +7,7 @@
 #include "matrix/lower_matrix.h"
 #include "support/fatal_stop_throw.h"
 #include "support/files.h"
+#include "support/matrix_text.h"
 #include "support/paths.h"
 #include "support/texts.h"
 
@@ -121,11 +122,7 @@ TEST(Loader, MissingMatrixFileLeavesOutputUntouched) {
 
 TEST(Loader, RefusesAnEntryCountNoArrayCanHold) {
   // 65537 rows leave room for 2147483647 entries, whose arrays exceed 4 GiB.
-  std::string text = "65537\n";
-  for (int i = 0; i < 65537; ++i) text += "1 ";
-  for (int i = 0; i < 65537; ++i) text += "0 ";
-  text += "2147483647\n";
-  EXPECT_EQ(loadFailure(text), kMemAllocError);
+  EXPECT_EQ(loadFailure(MatrixText(65537).entryCount(2147483647).text()), kMemAllocError);
 }
 
 // Each file in these folders is named after its defect and must be refused
@@ -148,21 +145,9 @@ TEST_P(RefusedFile, StopsWithItsMessageBeforeAnyTable) {
   EXPECT_EQ(fs::file_size("output.txt"), 0u);
 }
 
-std::vector<fs::path> filesIn(const std::vector<std::string>& folders) {
-  std::vector<fs::path> files;
-  for (const auto& folder : folders)
-    for (const auto& entry : fs::directory_iterator(dataDir() / folder))
-      files.push_back(entry.path());
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
-std::string caseName(const testing::TestParamInfo<fs::path>& info) {
-  return info.param.parent_path().filename().string() + "_" + info.param.stem().string();
-}
-
 INSTANTIATE_TEST_SUITE_P(Fixtures, RefusedFile,
-                         testing::ValuesIn(filesIn({"read_data_error", "mem_alloc_err"})),
-                         caseName);
+                         testing::ValuesIn(fixtureFiles({"mem_alloc_err",
+                                                         "read_data_error"})),
+                         [](const auto& info) { return fixtureName(info.param); });
 
 }  // namespace

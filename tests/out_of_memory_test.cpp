@@ -22,6 +22,8 @@
 #include "matrix/lower_matrix.h"
 #include "support/fatal_stop_throw.h"
 #include "support/files.h"
+#include "support/matrix_text.h"
+#include "support/strings.h"
 #include "support/texts.h"
 #include "work/work_plan.h"
 
@@ -113,20 +115,16 @@ struct Outcome {
 // A matrix with stored zeros on and off the diagonal, dense enough in its
 // first rows for them to be formatted on threads; its last rows, mostly
 // blank, are longer than the table's buffer, which must grow for them.
-std::string matrixFile() {
+MatrixText matrixFile() {
   const unsigned n = 440, dense = 40;
-  std::string diag, starts = "0 ", pairs;
-  unsigned nnz = 0;
+  MatrixText matrix(n);
   for (unsigned i = 1; i <= n; ++i) {
-    diag += i % 9 == 0 ? "0 " : std::to_string(i) + ".5 ";
-    for (unsigned j = 1; j < i; j += i <= dense ? 1 + i % 3 : i - 2, ++nnz) {
-      const std::string value =
-          j % 7 == 0 ? "0" : std::to_string(j) + "e-" + std::to_string(i % dense);
-      pairs += value + " " + std::to_string(j) + "\n";
-    }
-    starts += std::to_string(nnz) + " ";
+    matrix.diagonal(i, i % 9 == 0 ? "0" : std::to_string(i) + ".5");
+    for (unsigned j = 1; j < i; j += i <= dense ? 1 + i % 3 : i - 2)
+      matrix.pair(
+          i, j % 7 == 0 ? "0" : std::to_string(j) + "e-" + std::to_string(i % dense), j);
   }
-  return std::to_string(n) + "\n" + diag + "\n" + starts + "\n" + pairs;
+  return matrix;
 }
 
 // Every stage on three threads, in pieces small enough for many rounds.
@@ -182,31 +180,24 @@ void PrintTo(const Failing& f, std::ostream* os) { *os << f.name; }
 
 // Order 150, cells of 6 pixels: a picture with rings around its stored zeros.
 std::string ringedMatrixFile() {
-  const unsigned n = 150;
-  std::string diag, starts = "0 ", pairs;
-  unsigned nnz = 0;
-  for (unsigned i = 1; i <= n; ++i) {
-    diag += i == 75 ? "0 " : "1 ";
-    for (unsigned j = 1; j < i; j += 37, ++nnz)
-      pairs += std::string(j % 2 == 0 ? "0" : "2.5") + " " + std::to_string(j) + "\n";
-    starts += std::to_string(nnz) + " ";
-  }
-  return std::to_string(n) + "\n" + diag + "\n" + starts + "\n" + pairs;
+  MatrixText matrix(150);
+  matrix.diagonal("1").diagonal(75, "0");
+  for (unsigned i = 1; i <= 150; ++i)
+    for (unsigned j = 1; j < i; j += 37) matrix.pair(i, j % 2 == 0 ? "0" : "2.5", j);
+  return matrix.text();
 }
 
 void expectTheSameResultsOrTheMemoryMessage(const std::string& matrix,
                                             const Failing& failing) {
   const WorkPlan plan = threadedPlan();
   const Outcome expected = run(matrix, plan, -1, failing);
-  ASSERT_NE(expected.console.find("picture is output.png\n"), std::string::npos);
+  ASSERT_NE(expected.console.find(kPictureWritten), std::string::npos);
   long sameResults = 0, memoryMessages = 0;
   for (long k = 0;; ++k) {
     const Outcome got = run(matrix, plan, k, failing);
     if (!got.failed) break;
     SCOPED_TRACE("allocation " + std::to_string(k) + " fails");
-    const std::string stop = kMemAllocError;
-    if (got.console.size() >= stop.size() &&
-        got.console.compare(got.console.size() - stop.size(), stop.size(), stop) == 0) {
+    if (endsWith(got.console, kMemAllocError)) {
       ++memoryMessages;
       EXPECT_EQ(got.console.find("picture is"), std::string::npos) << got.console;
       continue;
@@ -226,19 +217,18 @@ const Failing kOnceOnAnyThread{"OnceOnAnyThread", Counted::kEveryThread, false, 
 class OutOfMemory : public testing::TestWithParam<Failing> {};
 
 TEST_P(OutOfMemory, AnyAllocationThatFailsGivesTheSameResultsOrTheMemoryMessage) {
-  expectTheSameResultsOrTheMemoryMessage(matrixFile(), GetParam());
+  expectTheSameResultsOrTheMemoryMessage(matrixFile().text(), GetParam());
 }
 
 TEST(OutOfMemoryWithRings, AnyAllocationThatFailsInAPictureWithRingsToo) {
   expectTheSameResultsOrTheMemoryMessage(ringedMatrixFile(), kOnceOnAnyThread);
 }
 
-// The check of the same matrix, with words after its pairs, by the same plan,
-// with the same allocations failing.
+// The check of a matrix by the same plan, with the same allocations failing.
 Outcome check(const std::string& matrix, const WorkPlan& plan, long first,
               const Failing& failing) {
   ScratchDir dir;
-  writeText("filematr.dat", matrix + "and some words\n");
+  writeText("filematr.dat", matrix);
   Outcome outcome;
   Console console;
   std::ostream out(&console);
@@ -259,12 +249,13 @@ Outcome check(const std::string& matrix, const WorkPlan& plan, long first,
 }
 
 TEST_P(OutOfMemory, AnyAllocationThatFailsGivesTheSameCheckOrTheMemoryMessage) {
-  const std::string matrix = matrixFile();
+  // The same matrix, with words after its pairs.
+  const std::string matrix = matrixFile().trailing("and some words\n").text();
   const WorkPlan plan = threadedPlan();
   const Outcome expected = check(matrix, plan, -1, GetParam());
   ASSERT_NE(expected.console.find("[trailing]"), std::string::npos) << expected.console;
   ASSERT_NE(expected.console.find("[more]"), std::string::npos) << expected.console;
-  ASSERT_NE(expected.console.find("picture is output.png\n"), std::string::npos);
+  ASSERT_NE(expected.console.find(kPictureWritten), std::string::npos);
   long sameResults = 0, memoryMessages = 0;
   for (long k = 0;; ++k) {
     const Outcome got = check(matrix, plan, k, GetParam());
@@ -273,9 +264,7 @@ TEST_P(OutOfMemory, AnyAllocationThatFailsGivesTheSameCheckOrTheMemoryMessage) {
     if (!got.failed) break;
     SCOPED_TRACE("allocation " + std::to_string(k) + " fails");
     EXPECT_EQ(got.table, "");
-    const std::string stop = kMemAllocError;
-    if (got.console.size() >= stop.size() &&
-        got.console.compare(got.console.size() - stop.size(), stop.size(), stop) == 0) {
+    if (endsWith(got.console, kMemAllocError)) {
       ++memoryMessages;
       EXPECT_EQ(got.console.find("picture is"), std::string::npos) << got.console;
       continue;

@@ -15,6 +15,7 @@
 #include "support/bits.h"
 #include "support/fatal_stop_throw.h"
 #include "support/files.h"
+#include "support/matrix_text.h"
 #include "support/pair_outcome.h"
 #include "work/work_plan.h"
 
@@ -52,25 +53,29 @@ const char* const kOddTokens[] = {
     "+",      "5.",         "0x10",        "inf", "99999999999999999999999"};
 const char* const kSpaces[] = {" ", "\n", "\t", "  \r\n", "\v", "\f", "   "};
 
-// A file's worth of pairs, 17-digit values as the benchmarks write them, with
-// odd tokens put in at random when `odd` is set.
-std::string pairText(std::mt19937& random, std::uint32_t pairs, bool odd) {
-  std::string text = "7 ";
+// A file's worth of pairs, 17-digit values as the benchmarks write them, each
+// number followed by a space or now and then other whitespace, with odd
+// tokens in place of numbers at random when `odd` is set. The pair reader is
+// handed its orderAndPairs().
+MatrixText pairText(std::mt19937& random, std::uint32_t pairs, bool odd) {
+  MatrixText text(7);
   std::uniform_real_distribution<double> value(-1e6, 1e6);
   std::uniform_int_distribution<int> column(1, 99999);
   std::uniform_int_distribution<int> pick(0, 99);
-  char buffer[64];
+  char buffer[64] = "0";
+  int columnDrawn = 0;
   for (std::uint32_t k = 0; k < 2 * pairs; ++k) {
     if (odd && pick(random) == 0) {
-      text += kOddTokens[random() % (sizeof kOddTokens / sizeof *kOddTokens)];
+      text.word(k, kOddTokens[random() % (sizeof kOddTokens / sizeof *kOddTokens)]);
     } else if (k % 2 == 0) {
       std::snprintf(buffer, sizeof buffer, "%.17g", value(random));
-      text += buffer;
     } else {
-      text += std::to_string(column(random));
+      columnDrawn = column(random);
     }
-    text +=
-        pick(random) < 90 ? " " : kSpaces[random() % (sizeof kSpaces / sizeof *kSpaces)];
+    text.spaceAfter(k, pick(random) < 90
+                           ? " "
+                           : kSpaces[random() % (sizeof kSpaces / sizeof *kSpaces)]);
+    if (k % 2 == 1) text.pair(7, buffer, columnDrawn);
   }
   return text;
 }
@@ -103,15 +108,16 @@ TEST(PairReader, TakesPlainPairsAsTheExtractionsDo) {
   std::mt19937 random(5);
   for (std::uint32_t pairs : {1u, 2u, 3u, 50u, 2000u}) {
     SCOPED_TRACE("pairs " + std::to_string(pairs));
-    const std::string text = pairText(random, pairs, false);
+    const MatrixText plain = pairText(random, pairs, false);
+    const std::string text = plain.orderAndPairs();
     expectSame(text, pairs);        // the file ends with whitespace
     expectSame(text + "9", pairs);  // garbage touching the end
     expectSame(text + "x 1 2", pairs);
     expectSame(text, pairs + 7);      // the file ends before the pairs
     expectSame(text, pairs / 2 + 1);  // more pairs than due
     // The last number is the file's last character, or a half pair.
-    expectSame(text.substr(0, text.size() - 1), pairs);
-    expectSame(text.substr(0, text.find_last_of(" \n\t\r\v\f", text.size() - 2)), pairs);
+    expectSame(MatrixText(plain).spaceAfter(2 * pairs - 1, "").orderAndPairs(), pairs);
+    expectSame(MatrixText(plain).cutInHalfPair(pairs - 1).orderAndPairs(), pairs);
   }
 }
 
@@ -120,7 +126,7 @@ TEST(PairReader, HandsOddTextToTheExtractionsWhereverItFalls) {
   for (int round = 0; round < 40; ++round) {
     const std::uint32_t pairs = 1 + static_cast<std::uint32_t>(random() % 600);
     SCOPED_TRACE("round " + std::to_string(round));
-    const std::string text = pairText(random, pairs, true);
+    const std::string text = pairText(random, pairs, true).orderAndPairs();
     expectSame(text, pairs);
     expectSame(text, pairs + 3);
     expectSame(text.substr(0, text.size() / 2), pairs);
@@ -129,24 +135,22 @@ TEST(PairReader, HandsOddTextToTheExtractionsWhereverItFalls) {
 
 TEST(PairReader, EachOddTokenInEveryPlaceOfAPair) {
   std::mt19937 random(7);
-  const std::string plain = pairText(random, 40, false);
+  const MatrixText plain = pairText(random, 40, false);
   for (const char* odd : kOddTokens) {
     for (std::size_t token : {0u, 1u, 38u, 39u, 78u, 79u}) {
       SCOPED_TRACE(std::string("odd token ") + odd + " at " + std::to_string(token));
-      std::istringstream words(plain);
-      std::string text, word;
-      words >> word;
-      text = word + " ";
-      for (std::size_t t = 0; words >> word; ++t) text += (t == token ? odd : word) + " ";
-      expectSame(text, 40);
-      expectSame(text.substr(0, text.size() - 1), 40);
+      MatrixText text = plain;
+      text.word(token, odd);
+      expectSame(text.orderAndPairs(), 40);
+      // The last number is the file's last character.
+      expectSame(text.spaceAfter(79, "").orderAndPairs(), 40);
     }
   }
 }
 
 TEST(PairReader, AFailedReadComesWhenItsTextIsDue) {
   std::mt19937 random(9);
-  const std::string text = pairText(random, 300, false);
+  const std::string text = pairText(random, 300, false).orderAndPairs();
   for (std::size_t limit : {std::size_t{3}, text.size() / 3, text.size() - 2}) {
     for (std::uint32_t count : {10u, 300u}) {
       SCOPED_TRACE("limit " + std::to_string(limit) + ", pairs " + std::to_string(count));
@@ -171,7 +175,7 @@ TEST(PairReader, TakesBigPlainBatchesInParallel) {
   // Not a rule of behaviour, but a reader that never takes a batch would pass
   // every test above.
   std::mt19937 random(11);
-  const std::string text = pairText(random, 5000, false);
+  const std::string text = pairText(random, 5000, false).orderAndPairs();
   const PairOutcome outcome = readPairsFrom(text, 5000, pairPlan(4, 4096, 64));
   EXPECT_EQ(outcome, readPairsFrom(text, 5000, WorkPlan{}));
   EXPECT_GT(outcome.batched, 4000u);
@@ -181,10 +185,9 @@ TEST(PairReader, TakesBigPlainBatchesInParallel) {
 // show in the pairs that the file ends before, the half of one included.
 TEST(PairReader, SetsThePairsTheFileEndsBeforeToZeroWhateverWasThere) {
   // 2000 pairs and the value of one more, of 3000 due.
-  std::string text = "7 ";
-  for (int k = 0; k < 2000; ++k)
-    text += std::to_string(k + 1) + ".5 " + std::to_string(k % 9 + 1) + "\n";
-  text += "4.25 ";
+  MatrixText pairs(7);
+  for (int k = 0; k < 2000; ++k) pairs.pair(7, std::to_string(k + 1) + ".5", k % 9 + 1);
+  const std::string text = pairs.pair(7, "4.25", 1).cutInHalfPair(2000).orderAndPairs();
   for (const WorkPlan& plan : {WorkPlan{}, pairPlan(4, 4096, 64)}) {
     std::istringstream in(text);
     NumberScanner numbers(in, plan.readBlock);
@@ -251,7 +254,7 @@ TEST(PairReader, HandsEveryPairOverWithWhereItsNumbersBegan) {
   for (int round = 0; round < 30; ++round) {
     const std::uint32_t pairs = 1 + static_cast<std::uint32_t>(random() % 400);
     SCOPED_TRACE("round " + std::to_string(round));
-    const std::string text = pairText(random, pairs, round % 3 == 0);
+    const std::string text = pairText(random, pairs, round % 3 == 0).orderAndPairs();
     const std::vector<std::uint64_t> alone = handedFrom(text, pairs, WorkPlan{});
     for (const WorkPlan& seam : kSeams) {
       SCOPED_TRACE(seamName(seam));
@@ -261,7 +264,7 @@ TEST(PairReader, HandsEveryPairOverWithWhereItsNumbersBegan) {
   // Not a rule of behaviour, but the places a batch gives are found by its
   // own walk, which a reader that never batched would not test.
   std::mt19937 again(17);
-  const std::string text = pairText(again, 3000, false);
+  const std::string text = pairText(again, 3000, false).orderAndPairs();
   EXPECT_GT(readPairsFrom(text, 3000, pairPlan(4, 4096, 64)).batched, 2000u);
 }
 
@@ -292,20 +295,26 @@ Loaded load(const std::string& text, const WorkPlan& plan) {
 TEST(PairReader, LoadsTheSameMatrixWhateverTheSeams) {
   std::mt19937 random(13);
   for (int round = 0; round < 12; ++round) {
-    // Order 300 holds any column below 300; the pairs fill rows 2.. evenly.
+    // Order 300 holds any column below 300; the pairs fill rows 2.. three
+    // to a row.
     const std::uint32_t n = 300, pairs = 200 + static_cast<std::uint32_t>(random() % 300);
-    std::string text = std::to_string(n) + "\n";
-    for (std::uint32_t i = 0; i < n; ++i) text += "1.5 ";
-    for (std::uint32_t i = 0; i <= n; ++i)
-      text +=
-          std::to_string(i < 2 ? 0 : std::min<std::uint32_t>(pairs, (i - 1) * 3)) + " ";
-    std::string body;
-    for (std::uint32_t k = 0; k < pairs; ++k)
-      body += std::to_string(random() % 1000 / 8.0) + " " + std::to_string(random() % n) +
-              "\n";
-    if (round % 3 == 1) body[random() % body.size()] = 'x';
-    if (round % 3 == 2) body.resize(random() % body.size());
-    text += body;
+    MatrixText matrix(n);
+    matrix.diagonal("1.5");
+    for (std::uint32_t k = 0; k < pairs; ++k) {
+      const std::string value = std::to_string(random() % 1000 / 8.0);
+      matrix.pair(2 + k / 3, value, static_cast<std::int64_t>(random() % n));
+    }
+    // A word, or a number with a letter in it, in place of a number; or the
+    // file cut short after a pair or inside one.
+    if (round % 3 == 1) matrix.word(random() % (2 * pairs), random() % 2 ? "x" : "7x5");
+    if (round % 3 == 2) {
+      const std::uint32_t cut = static_cast<std::uint32_t>(random() % pairs);
+      if (random() % 2)
+        matrix.cutAfterPairs(cut);
+      else
+        matrix.cutInHalfPair(cut);
+    }
+    const std::string text = matrix.text();
     SCOPED_TRACE("round " + std::to_string(round));
     const Loaded expected = load(text, WorkPlan{});
     for (const WorkPlan& seam : kSeams) {

@@ -9,6 +9,7 @@
 #include "matrix/lower_matrix.h"
 #include "support/capture_console.h"
 #include "support/files.h"
+#include "support/matrix_text.h"
 #include "support/tabulate.h"
 #include "work/work_plan.h"
 
@@ -19,22 +20,20 @@ namespace {
 // beside the shares' sizes.
 std::string matrixFile(std::mt19937& random) {
   const std::uint32_t n = 1 + random() % 70;
-  std::string diag, starts = "0 ", pairs;
   const char* const values[] = {"0",     "-0.0",   "1.25", "-9.96e-300", "9.95",
                                 "1e300", "-4.5e7", "3",    "0.0",        "-1"};
-  std::uint32_t nnz = 0;
+  MatrixText matrix(n);
   for (std::uint32_t i = 1; i <= n; ++i) {
-    diag += std::string(values[random() % 10]) + " ";
+    matrix.diagonal(i, values[random() % 10]);
     const std::uint32_t entries = i < 2 || random() % 5 == 0 ? 0 : random() % i;
-    const std::uint32_t room = n * (n - 1) / 2 - nnz;
-    for (std::uint32_t e = 0; e < std::min(entries, room); ++e, ++nnz) {
+    const auto room = static_cast<std::uint32_t>(n * (n - 1) / 2 - matrix.pairs());
+    for (std::uint32_t e = 0; e < std::min(entries, room); ++e) {
       std::uint32_t column = 1 + (e * (i - 1)) / std::max(entries, 1u);
       if (random() % 17 == 0) column = random() % (n + 1);
-      pairs += std::string(values[random() % 10]) + " " + std::to_string(column) + "\n";
+      matrix.pair(i, values[random() % 10], column);
     }
-    starts += std::to_string(nnz) + " ";
   }
-  return std::to_string(n) + "\n" + diag + "\n" + starts + "\n" + pairs;
+  return matrix.text();
 }
 
 TEST(ParallelTable, WritesTheSameTableAndReportsWhateverTheShares) {

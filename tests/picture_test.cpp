@@ -11,9 +11,9 @@
 #include "matrix/lower_matrix.h"
 #include "report/write_picture.h"
 #include "support/files.h"
+#include "support/matrix_text.h"
 #include "support/paths.h"
 #include "support/png_decode.h"
-#include "support/random_matrix.h"
 #include "work/work_crew.h"
 
 namespace {
@@ -150,49 +150,20 @@ DecodedPng picture(const std::string& file, unsigned threads, Expected* expected
 // n = 3000 (blocks of 3 x 3 cells) with rows 301..303 stored in columns
 // 1..300, all non-zero but one, and one zero diagonal value among non-zeros.
 std::string zeroAmongNonZeros() {
-  const std::uint32_t n = 3000;
-  std::string diag, starts = "0 ", pairs;
-  std::uint32_t nnz = 0;
-  for (std::uint32_t i = 1; i <= n; ++i) {
-    diag += i == 2000 ? "0.0 " : "2.0 ";
-    if (i >= 301 && i <= 303) {
-      for (std::uint32_t j = 1; j <= 300; ++j, ++nnz)
-        pairs += (i == 302 && j == 150 ? "0.0 " : "1.0 ") + std::to_string(j) + " ";
-    }
-    starts += std::to_string(nnz) + " ";
-  }
-  return std::to_string(n) + "\n" + diag + "\n" + starts + "\n" + pairs;
+  MatrixText matrix(3000);
+  matrix.diagonal("2.0").diagonal(2000, "0.0");
+  for (std::uint32_t i = 301; i <= 303; ++i)
+    for (std::uint32_t j = 1; j <= 300; ++j)
+      matrix.pair(i, i == 302 && j == 150 ? "0.0" : "1.0", j);
+  return matrix.text();
 }
 
-// A stored value of a matrix file: on the diagonal when row == column.
-struct Stored {
-  std::uint32_t row, column;
-  const char* value;
-};
-
-// A matrix file of order n holding `stored` and, on the diagonal, 1.0 where
-// `stored` holds nothing.
-std::string matrixWith(std::uint32_t n, std::vector<Stored> stored) {
-  std::sort(stored.begin(), stored.end(), [](const Stored& a, const Stored& b) {
-    return a.row != b.row ? a.row < b.row : a.column < b.column;
-  });
-  std::string diag, starts = "0 ", pairs;
-  std::size_t k = 0, nnz = 0;
-  for (std::uint32_t i = 1; i <= n; ++i) {
-    std::string diagonal = "1.0";
-    for (; k < stored.size() && stored[k].row == i; ++k) {
-      if (stored[k].column == i) {
-        diagonal = stored[k].value;
-        continue;
-      }
-      pairs +=
-          std::string(stored[k].value) + " " + std::to_string(stored[k].column) + "\n";
-      ++nnz;
-    }
-    diag += diagonal + " ";
-    starts += std::to_string(nnz) + " ";
-  }
-  return std::to_string(n) + "\n" + diag + "\n" + starts + "\n" + pairs;
+// A matrix of order n with 1.0 on the diagonal and nothing else stored: the
+// cells a case stores go on it.
+MatrixText onesOnTheDiagonal(std::uint32_t n) {
+  MatrixText matrix(n);
+  matrix.diagonal("1.0");
+  return matrix;
 }
 
 // n = 300 (cells of 3 pixels): a zero at A(200,108) in the middle of a
@@ -201,18 +172,23 @@ std::string matrixWith(std::uint32_t n, std::vector<Stored> stored) {
 // are x = 321 to 323, and its ring's left side is across x = 320, where the
 // program's bitmaps of a row change words.
 std::string zeroInTheMiddle() {
-  std::vector<Stored> stored;
+  MatrixText matrix = onesOnTheDiagonal(300);
   for (std::uint32_t i = 199; i <= 201; ++i)
     for (std::uint32_t j = 107; j <= 109; ++j)
-      stored.push_back({i, j, i == 200 && j == 108 ? "0.0" : "1.0"});
-  return matrixWith(300, stored);
+      matrix.entry(i, j, i == 200 && j == 108 ? "0.0" : "1.0");
+  return matrix.text();
 }
 
 // A zero in each corner of the picture, so that each ring is cut by two of
 // its edges; the top right one is a column above the diagonal.
 std::function<std::string()> zeroInEachCorner(std::uint32_t n) {
   return [n] {
-    return matrixWith(n, {{1, 1, "0"}, {1, n, "0"}, {n, 1, "0"}, {n, n, "0"}});
+    return onesOnTheDiagonal(n)
+        .entry(1, 1, "0")
+        .entry(1, n, "0")
+        .entry(n, 1, "0")
+        .entry(n, n, "0")
+        .text();
   };
 }
 
@@ -220,8 +196,12 @@ std::function<std::string()> zeroInEachCorner(std::uint32_t n) {
 // of 7 pixels (n = 146) show alone, cells of 6 (n = 147) get rings.
 std::function<std::string()> zerosAtOrder(std::uint32_t n) {
   return [n] {
-    return matrixWith(
-        n, {{100, 49, "2.0"}, {100, 50, "0.0"}, {100, 51, "2.0"}, {n, n, "0"}});
+    return onesOnTheDiagonal(n)
+        .entry(100, 49, "2.0")
+        .entry(100, 50, "0.0")
+        .entry(100, 51, "2.0")
+        .entry(n, n, "0")
+        .text();
   };
 }
 
@@ -305,16 +285,21 @@ INSTANTIATE_TEST_SUITE_P(
         // either side of x = 320.
         PictureCase{"ZerosWhoseRingsOverlap",
                     [] {
-                      return matrixWith(400, {{300, 157, "0"},
-                                              {302, 160, "0"},
-                                              {302, 161, "-0.0"},
-                                              {301, 158, "3.0"}});
+                      return onesOnTheDiagonal(400)
+                          .entry(300, 157, "0")
+                          .entry(302, 160, "0")
+                          .entry(302, 161, "-0.0")
+                          .entry(301, 158, "3.0")
+                          .text();
                     },
                     {{300, 157, kRed}, {302, 161, kRed}}},
         // Its ring crosses the grey diagonal into the part above it.
         PictureCase{"ZeroOnTheDiagonal",
                     [] {
-                      return matrixWith(500, {{250, 250, "0.0"}, {251, 249, "4.0"}});
+                      return onesOnTheDiagonal(500)
+                          .entry(250, 250, "0.0")
+                          .entry(251, 249, "4.0")
+                          .text();
                     },
                     {{250, 250, kRed}, {249, 249, kGrey}}},
         PictureCase{"ZerosAtOrder146", zerosAtOrder(146), {{100, 50, kRed}}},
@@ -371,8 +356,8 @@ TEST(ZeroRing, IsTwoPixelsWideAndTwoPixelsAwayFromItsZero) {
     SCOPED_TRACE("n " + std::to_string(d.n));
     Expected expected;
     std::uint32_t n = 0;
-    const DecodedPng png =
-        picture(matrixWith(d.n, {{d.row, d.column, "0.0"}}), 1, &expected, &n);
+    const DecodedPng png = picture(
+        onesOnTheDiagonal(d.n).entry(d.row, d.column, "0.0").text(), 1, &expected, &n);
     ASSERT_EQ(png.error, "");
     const std::string pixels = d.pixels;
     const std::uint32_t b = (d.n + 1023) / 1024, s = d.n <= 1024 ? 1024 / d.n : 1;
@@ -399,6 +384,10 @@ TEST(ZeroRing, IsTwoPixelsWideAndTwoPixelsAwayFromItsZero) {
 std::string bandWithZeros() {
   const std::uint32_t n = 2000;
   std::mt19937 random(2000);
+  struct Stored {
+    std::uint32_t row, column;
+    const char* value;
+  };
   std::vector<Stored> stored = {{700, 680, "0.0"},
                                 {1200, 1200, "0.0"},
                                 {1500, 300, "0.0"},
@@ -419,7 +408,9 @@ std::string bandWithZeros() {
                              return a.row == b.row && a.column == b.column;
                            }),
                stored.end());
-  return matrixWith(n, stored);
+  MatrixText matrix = onesOnTheDiagonal(n);
+  for (const Stored& s : stored) matrix.entry(s.row, s.column, s.value);
+  return matrix.text();
 }
 
 // The README's picture of stored zeros with their rings is the program's own

@@ -6,27 +6,27 @@
 
 #include <string>
 
-#include "support/files.h"
 #include "support/paths.h"
-#include "support/run_program.h"
+#include "support/program_test.h"
 #include "support/texts.h"
 
 namespace {
 
-RunResult runFailing(const fs::path& dir, long k, const fs::path& mark) {
-  RunOptions options;
-  options.dir = dir;
-  options.path = dir.string();  // no viewer to be found
-  options.args = {"--picture"};
-  options.env = {"TRITABLE_FAIL_ALLOCATION=" + std::to_string(k),
-                 "TRITABLE_FAILED_MARK=" + mark.string()};
-  return runProgram(TRITABLE_FAILING_NEW, options);
-}
+class ProcessMemory : public ProgramTest {
+ protected:
+  RunResult runFailing(long k, const fs::path& mark) const {
+    RunOptions o = options({"--picture"});
+    o.env = {"TRITABLE_FAIL_ALLOCATION=" + std::to_string(k),
+             "TRITABLE_FAILED_MARK=" + mark.string()};
+    return runProgram(TRITABLE_FAILING_NEW, o);
+  }
 
-TEST(ProcessMemory, AnyAllocationThatFailsGivesTheResultsOrTheMemoryMessage) {
-  TempDir dir, marks;
-  fs::copy_file(dataDir() / "tables" / "stored_zeros.dat", dir.path() / "filematr.dat");
-  const RunResult expected = runFailing(dir.path(), -1, marks.path() / "never");
+  TempDir marks;
+};
+
+TEST_F(ProcessMemory, AnyAllocationThatFailsGivesTheResultsOrTheMemoryMessage) {
+  matrixFrom(dataDir() / "tables" / "stored_zeros.dat");
+  const RunResult expected = runFailing(-1, marks.path() / "never");
   ASSERT_EQ(expected.status, 0) << expected.console;
   const std::string table = readBytes(dir.path() / "output.txt");
   const std::string picture = readBytes(dir.path() / "output.png");
@@ -35,7 +35,7 @@ TEST(ProcessMemory, AnyAllocationThatFailsGivesTheResultsOrTheMemoryMessage) {
     const fs::path mark = marks.path() / std::to_string(k);
     fs::remove(dir.path() / "output.txt");
     fs::remove(dir.path() / "output.png");
-    const RunResult r = runFailing(dir.path(), k, mark);
+    const RunResult r = runFailing(k, mark);
     if (!fs::exists(mark)) break;
     SCOPED_TRACE("allocation " + std::to_string(k) + " fails");
     if (r.status == 1) {

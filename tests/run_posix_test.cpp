@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "support/files.h"
 #include "support/paths.h"
 #include "support/png_decode.h"
-#include "support/run_program.h"
+#include "support/program_test.h"
 #include "support/session_posix.h"
+#include "support/strings.h"
 #include "support/texts.h"
 
 namespace {
@@ -17,33 +17,11 @@ using namespace std::chrono_literals;
 
 // Runs as users start them, from a terminal, a script or a pipe, with a
 // viewer that shows nothing and ends at once.
-class CompleteRun : public testing::Test {
- protected:
-  CompleteRun() {
-    writeText(bin.path() / "less", "#!/bin/sh\nexit 0\n");
-    fs::permissions(bin.path() / "less", fs::perms::owner_all);
-  }
-  RunOptions options(const std::string& input = "") const {
-    RunOptions o;
-    o.dir = dir.path();
-    o.path = bin.path().string();
-    o.input = input;
-    return o;
-  }
-  // A run on a terminal, where the viewer starts.
-  RunResult runOnTerminal(const std::vector<std::string>& args = {}) {
-    RunOptions o = options();
-    o.args = args;
-    return Session(programPath(), o, Stream::File, Stream::Terminal).finish();
-  }
-
-  TempDir dir, bin;
-};
+class CompleteRun : public ProgramTest {};
 
 TEST_F(CompleteRun, CleanDataOnATerminalGivesTheTableAndOneConsoleLine) {
-  fs::copy_file(dataDir() / "tables" / "example.dat", dir.path() / "filematr.dat");
-  Session session(programPath(), options(), Stream::File, Stream::Terminal);
-  const RunResult r = session.finish();
+  matrixFrom(dataDir() / "tables" / "example.dat");
+  const RunResult r = runOnTerminal();
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.console, kResults);
   EXPECT_EQ(r.errors, "");
@@ -52,7 +30,9 @@ TEST_F(CompleteRun, CleanDataOnATerminalGivesTheTableAndOneConsoleLine) {
 }
 
 TEST_F(CompleteRun, FatalStopOnATerminalWaitsForEnter) {
-  Session session(programPath(), options(), Stream::Terminal, Stream::Terminal);
+  RunOptions o = options();
+  o.standardInput = o.standardOutput = Stream::Terminal;
+  Session session(programPath(), o);
   ASSERT_TRUE(session.waitFor(kHoldPrompt));
   EXPECT_FALSE(session.endsWithin(500ms)) << "the hold did not wait";
   session.type("\n");
@@ -76,7 +56,11 @@ TEST_F(CompleteRun, FatalStopHoldsNothingWhenEitherSideIsNoTerminal) {
         Case{"input from a file onto a terminal", Stream::File, Stream::Terminal},
         Case{"input from a pipe onto a terminal", Stream::Pipe, Stream::Terminal}}) {
     SCOPED_TRACE(c.what);
-    Session session(programPath(), options("\n"), c.input, c.output);
+    RunOptions o = options();
+    o.input = "\n";
+    o.standardInput = c.input;
+    o.standardOutput = c.output;
+    Session session(programPath(), o);
     EXPECT_TRUE(session.endsWithin(10s)) << "the hold waited";
     const RunResult r = session.finish();
     EXPECT_EQ(r.status, 1);
@@ -85,7 +69,7 @@ TEST_F(CompleteRun, FatalStopHoldsNothingWhenEitherSideIsNoTerminal) {
 }
 
 TEST_F(CompleteRun, PictureAddsItsFileAndOneLineAndChangesNothingElse) {
-  fs::copy_file(dataDir() / "tables" / "stored_zeros.dat", dir.path() / "filematr.dat");
+  matrixFrom(dataDir() / "tables" / "stored_zeros.dat");
   const RunResult plain = runOnTerminal();
   const std::string table = readBytes(dir.path() / "output.txt");
   EXPECT_FALSE(fs::exists(dir.path() / "output.png"));
@@ -95,7 +79,7 @@ TEST_F(CompleteRun, PictureAddsItsFileAndOneLineAndChangesNothingElse) {
   // Its line follows the zero reports, which come while the table is written,
   // and comes before anything of the viewer's.
   const std::string reports = readText(dataDir() / "tables" / "stored_zeros.console");
-  ASSERT_EQ(plain.console.rfind(reports, 0), 0u) << plain.console;
+  ASSERT_TRUE(startsWith(plain.console, reports)) << plain.console;
   EXPECT_EQ(r.console, reports + kPictureWritten + plain.console.substr(reports.size()));
   EXPECT_EQ(r.errors, "");
   EXPECT_EQ(readBytes(dir.path() / "output.txt"), table);
@@ -105,21 +89,20 @@ TEST_F(CompleteRun, PictureAddsItsFileAndOneLineAndChangesNothingElse) {
 }
 
 TEST_F(CompleteRun, WithoutThePictureOptionOutputPngIsLeftAlone) {
-  fs::copy_file(dataDir() / "tables" / "example.dat", dir.path() / "filematr.dat");
+  matrixFrom(dataDir() / "tables" / "example.dat");
   const fs::path picture = dir.path() / "output.png";
   for (const char* arg : {"", "picture", "output.png"}) {
     SCOPED_TRACE(std::string("argument: ") + arg);
     fs::remove(picture);
     std::vector<std::string> args;
     if (*arg) args.push_back(arg);
-    RunResult r =
-        runProgram(programPath(), {dir.path(), bin.path().string(), "", args, {}});
+    RunResult r = run(args);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.console.find("picture"), std::string::npos) << r.console;
     EXPECT_FALSE(fs::exists(picture));
 
     const auto stamp = writeEarlier(picture, "an earlier picture");
-    r = runProgram(programPath(), {dir.path(), bin.path().string(), "", args, {}});
+    r = run(args);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(readBytes(picture), "an earlier picture");
     EXPECT_EQ(fs::last_write_time(picture), stamp);
@@ -127,35 +110,31 @@ TEST_F(CompleteRun, WithoutThePictureOptionOutputPngIsLeftAlone) {
 }
 
 TEST_F(CompleteRun, CheckStartsNoViewerAndHoldsNoConsole) {
-  writeText(bin.path() / "less", "#!/bin/sh\n: >viewer-ran\n");
-  fs::permissions(bin.path() / "less", fs::perms::owner_all);
-  fs::copy_file(dataDir() / "check" / "columns_from_zero.dat",
-                dir.path() / "filematr.dat");
+  matrixFrom(dataDir() / "check" / "columns_from_zero.dat");
   for (const char* name : {"filematr.dat", "missing.dat"}) {
     SCOPED_TRACE(name);
-    RunOptions o = options("\n");
-    o.args = {"--check", name};
-    Session session(programPath(), o, Stream::Terminal, Stream::Terminal);
+    RunOptions o = options({"--check", name});
+    o.input = "\n";
+    o.standardInput = o.standardOutput = Stream::Terminal;
+    Session session(programPath(), o);
     EXPECT_TRUE(session.endsWithin(10s)) << "the check waited";
     const RunResult r = session.finish();
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.console.find(kHoldPrompt), std::string::npos) << r.console;
-    EXPECT_FALSE(fs::exists(dir.path() / "viewer-ran"));
+    EXPECT_FALSE(viewerRan());
   }
 }
 
 TEST_F(CompleteRun, CheckedPictureIsTheRunsPicture) {
-  fs::copy_file(dataDir() / "check" / "row_starts_from_one.dat",
-                dir.path() / "filematr.dat");
+  matrixFrom(dataDir() / "check" / "row_starts_from_one.dat");
   const RunResult run = runOnTerminal({"--picture"});
   ASSERT_EQ(run.status, 0) << run.console;
   const std::string picture = readBytes(dir.path() / "output.png");
   fs::remove(dir.path() / "output.png");
   const RunResult r = runOnTerminal({"--check", "--picture"});
   EXPECT_EQ(r.status, 1);  // the file has warnings
-  const std::string last = kPictureWritten;
-  EXPECT_TRUE(r.console.size() > last.size() &&
-              r.console.compare(r.console.size() - last.size(), last.size(), last) == 0)
+  // The check's findings come first.
+  EXPECT_TRUE(r.console != kPictureWritten && endsWith(r.console, kPictureWritten))
       << r.console;
   EXPECT_TRUE(readBytes(dir.path() / "output.png") == picture);
 }

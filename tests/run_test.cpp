@@ -7,41 +7,24 @@
 #include <vector>
 
 #include "platform/output_file.h"
-#include "support/files.h"
 #include "support/paths.h"
-#include "support/run_program.h"
+#include "support/program_test.h"
+#include "support/strings.h"
 #include "support/texts.h"
 
 namespace {
 
-bool startsWith(const std::string& text, const std::string& prefix) {
-  return text.rfind(prefix, 0) == 0;
-}
-
 // A run of the program in a directory of its own. These runs stop before the
 // viewer, so they need no display and run on every platform.
-class Run : public testing::Test {
- protected:
-  RunResult run(const std::string& input = "",
-                const std::vector<std::string>& args = {}) {
-    RunOptions options;
-    options.dir = dir.path();
-    options.input = input;
-    options.args = args;
-    return runProgram(programPath(), options);
-  }
-  void matrix(const std::string& text) { writeText(dir.path() / "filematr.dat", text); }
-
-  TempDir dir;
-};
+class Run : public ProgramTest {};
 
 TEST_F(Run, MissingMatrixFileStopsWithoutCreatingTheTable) {
   // Arguments other than the options change nothing.
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{}, std::vector<std::string>{"table", "--", "-x"}}) {
-    const RunResult r = run("", args);
+    const RunResult r = run(args);
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(startsWith(r.console, "filematr.dat: open file error\n")) << r.console;
+    EXPECT_TRUE(startsWith(r.console, kMatrixOpenError)) << r.console;
     EXPECT_EQ(r.console.find("results are"), std::string::npos);
     EXPECT_EQ(r.errors, "");
     EXPECT_FALSE(fs::exists(dir.path() / "output.txt"));
@@ -61,7 +44,7 @@ TEST_F(Run, TableThatAnotherRunHoldsIsRefusedWithBothFilesAsTheyWere) {
                            std::ios_base::binary, OutputOpen{}));
     const RunResult r = run();
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(startsWith(r.console, "output.txt: open file error\n")) << r.console;
+    EXPECT_TRUE(startsWith(r.console, kTableOpenError)) << r.console;
     EXPECT_EQ(r.console.find("results are"), std::string::npos);
   }
   EXPECT_EQ(readBytes(dir.path() / "output.txt"), "the other run's table");
@@ -76,16 +59,18 @@ TEST_F(Run, FatalStopEndsOnceInputHoldsALineOrEnds) {
   // The hold is the platform's own ("pause" on Windows); what must hold
   // everywhere is that it gives way to a line or to the end of input.
   for (const std::string input : {"", "\n", "more than one\nline\n"}) {
-    const RunResult r = run(input);
+    RunOptions o = options();
+    o.input = input;
+    const RunResult r = runWith(o);
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(startsWith(r.console, "filematr.dat: open file error\n")) << r.console;
+    EXPECT_TRUE(startsWith(r.console, kMatrixOpenError)) << r.console;
     EXPECT_EQ(r.console.find("results are"), std::string::npos);
     EXPECT_EQ(r.errors, "");
   }
 }
 
 TEST_F(Run, HelpAndVersionOpenCreateOrChangeNoFile) {
-  fs::copy_file(dataDir() / "tables" / "example.dat", dir.path() / "filematr.dat");
+  matrixFrom(dataDir() / "tables" / "example.dat");
   const auto stamp = writeEarlier(dir.path() / "output.txt", "an earlier table\n");
   struct Case {
     std::vector<std::string> args;
@@ -97,7 +82,7 @@ TEST_F(Run, HelpAndVersionOpenCreateOrChangeNoFile) {
         Case{{"/?"}, "Usage: tritable"}, Case{{"--version"}, version},
         Case{{"table", "--version"}, version}}) {
     SCOPED_TRACE(c.args.back());
-    const RunResult r = run("", c.args);
+    const RunResult r = run(c.args);
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(startsWith(r.console, c.console)) << r.console;
     EXPECT_EQ(r.errors, "");
@@ -107,11 +92,11 @@ TEST_F(Run, HelpAndVersionOpenCreateOrChangeNoFile) {
               2);
   }
   // The usage names every option; the version is all there is to say.
-  const RunResult help = run("", {"--help"});
+  const RunResult help = run({"--help"});
   for (const char* option : {"--help", "-h", "/?", "--version", "--picture", "--check",
                              "tritable --check shows where a refused file is wrong"})
     EXPECT_NE(help.console.find(option), std::string::npos) << option;
-  EXPECT_EQ(run("", {"--version"}).console, version);
+  EXPECT_EQ(run({"--version"}).console, version);
 }
 
 // Every file in the run's directory, and its time.
@@ -124,7 +109,7 @@ std::vector<std::pair<fs::path, fs::file_time_type>> filesIn(const fs::path& dir
 }
 
 TEST_F(Run, UnknownOptionsAreRefusedBeforeAnyFileIsTouched) {
-  fs::copy_file(dataDir() / "tables" / "example.dat", dir.path() / "filematr.dat");
+  matrixFrom(dataDir() / "tables" / "example.dat");
   writeEarlier(dir.path() / "output.txt", "an earlier table\n");
   writeEarlier(dir.path() / "output.png", "an earlier picture");
   const auto before = filesIn(dir.path());
@@ -139,24 +124,22 @@ TEST_F(Run, UnknownOptionsAreRefusedBeforeAnyFileIsTouched) {
         Case{{"--help", "--check", "-h-"}, "-h-"},
         Case{{"--check", "-x", "--", "-y"}, "-x"}}) {
     SCOPED_TRACE(c.refused);
-    const RunResult r = run("", c.args);
+    const RunResult r = run(c.args);
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.console,
-              "tritable: unknown option '" + c.refused + "'\nTry 'tritable --help'.\n");
+    EXPECT_EQ(r.console, "tritable: unknown option '" + c.refused + "'\n" + kTryHelp);
     EXPECT_EQ(r.errors, "");
     EXPECT_EQ(filesIn(dir.path()), before);
   }
   // One file only for a picture.
-  const RunResult r = run("", {"--check", "--picture", "filematr.dat", "filematr.dat"});
+  const RunResult r = run({"--check", "--picture", "filematr.dat", "filematr.dat"});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.console,
-            "tritable: --check --picture takes one file\nTry 'tritable --help'.\n");
+            std::string("tritable: --check --picture takes one file\n") + kTryHelp);
   EXPECT_EQ(filesIn(dir.path()), before);
 }
 
 TEST_F(Run, CheckWritesNothingAndTouchesNoFile) {
-  fs::copy_file(dataDir() / "check" / "columns_from_zero.dat",
-                dir.path() / "filematr.dat");
+  matrixFrom(dataDir() / "check" / "columns_from_zero.dat");
   writeEarlier(dir.path() / "output.txt", "an earlier table\n");
   writeEarlier(dir.path() / "output.png", "an earlier picture");
   writeEarlier(dir.path() / "-x.dat", readText(dataDir() / "check" / "clean.dat"));
@@ -173,7 +156,7 @@ TEST_F(Run, CheckWritesNothingAndTouchesNoFile) {
         Case{{"--check", "missing.dat"}, 1, "missing.dat: error: "},
         Case{{"--check", "--picture", "missing.dat"}, 1, "missing.dat: error: "}}) {
     SCOPED_TRACE(c.args.back());
-    const RunResult r = run("", c.args);
+    const RunResult r = run(c.args);
     EXPECT_EQ(r.status, c.status);
     EXPECT_TRUE(startsWith(r.console, c.start)) << r.console;
     EXPECT_EQ(r.console.find("results are"), std::string::npos);
@@ -183,7 +166,7 @@ TEST_F(Run, CheckWritesNothingAndTouchesNoFile) {
   }
   // No table is made, even where there was none.
   fs::remove(dir.path() / "output.txt");
-  EXPECT_EQ(run("", {"--check"}).status, 1);
+  EXPECT_EQ(run({"--check"}).status, 1);
   EXPECT_FALSE(fs::exists(dir.path() / "output.txt"));
 }
 
@@ -192,12 +175,12 @@ TEST_F(Run, CheckedPictureThatCannotBeWrittenIsAWriteError) {
   matrix(original);
   const fs::path picture = dir.path() / "output.png";
   fs::create_directory(picture);
-  RunResult r = run("", {"--check", "--picture"});
+  RunResult r = run({"--check", "--picture"});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(startsWith(r.console, "filematr.dat: order 3")) << r.console;
-  EXPECT_NE(
-      r.console.find("\nfilematr.dat: 0 errors, 0 warnings\noutput.png: write error\n"),
-      std::string::npos)
+  EXPECT_NE(r.console.find(std::string("\nfilematr.dat: 0 errors, 0 warnings\n") +
+                           kPictureWriteError),
+            std::string::npos)
       << r.console;
   fs::remove(picture);
   // The checked file or a table under the picture's name stays as it was.
@@ -206,11 +189,11 @@ TEST_F(Run, CheckedPictureThatCannotBeWrittenIsAWriteError) {
     SCOPED_TRACE(target);
     fs::remove(picture);
     fs::create_hard_link(dir.path() / target, picture);
-    r = run("", {"--check", "--picture"});
+    r = run({"--check", "--picture"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(
-        r.console.size() > 24 &&
-        r.console.compare(r.console.size() - 24, 24, "output.png: write error\n") == 0)
+    // The check's findings come first.
+    EXPECT_TRUE(r.console != kPictureWriteError &&
+                endsWith(r.console, kPictureWriteError))
         << r.console;
     EXPECT_EQ(readText(dir.path() / "filematr.dat"), original);
     EXPECT_EQ(readText(dir.path() / "output.txt"), "an earlier table\n");
@@ -220,7 +203,7 @@ TEST_F(Run, CheckedPictureThatCannotBeWrittenIsAWriteError) {
 TEST_F(Run, CheckedFileWithAnErrorGetsNoPicture) {
   matrix("3\n4 5 6\n0 0 1 2\n-1 1\n-2 9\n");
   const auto stamp = writeEarlier(dir.path() / "output.png", "an earlier picture");
-  const RunResult r = run("", {"--check", "--picture"});
+  const RunResult r = run({"--check", "--picture"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.console.find("picture is"), std::string::npos) << r.console;
   EXPECT_NE(r.console.find("[column-range]"), std::string::npos) << r.console;
@@ -234,7 +217,7 @@ TEST_F(Run, TableThatIsTheMatrixFileUnderAnotherNameIsRefusedBeforeEitherChanges
   fs::create_hard_link(dir.path() / "filematr.dat", dir.path() / "output.txt");
   const RunResult r = run();
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(startsWith(r.console, "output.txt: open file error\n")) << r.console;
+  EXPECT_TRUE(startsWith(r.console, kTableOpenError)) << r.console;
   EXPECT_EQ(readText(dir.path() / "filematr.dat"), original);
 }
 
@@ -243,7 +226,7 @@ TEST_F(Run, DirectoryNamedLikeTheMatrixFileIsNoMatrixFile) {
   writeText(dir.path() / "output.txt", "an earlier table\n");
   const RunResult r = run();
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(startsWith(r.console, "filematr.dat: open file error\n")) << r.console;
+  EXPECT_TRUE(startsWith(r.console, kMatrixOpenError)) << r.console;
   EXPECT_EQ(readText(dir.path() / "output.txt"), "an earlier table\n");
 }
 
@@ -274,8 +257,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"LostDiagonalValue", "3\n4 5\n", kReadDataError},
         Refusal{"MoreEntriesThanCells", "3\n4 5 6\n0 0 1 4\n", kReadDataError},
         Refusal{"HugeOrderShortFile", "100000000 1.0 2.0\n", kReadDataError},
-        Refusal{"Order4294967295", "4294967295\n", "mem_alloc_err\n"},
-        Refusal{"Order536870911", "536870911\n", "mem_alloc_err\n"}),
+        Refusal{"Order4294967295", "4294967295\n", kMemAllocError},
+        Refusal{"Order536870911", "536870911\n", kMemAllocError}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Run, FatalStopWritesNoPictureAndLeavesAnEarlierOneAsItWas) {
@@ -285,13 +268,13 @@ TEST_F(Run, FatalStopWritesNoPictureAndLeavesAnEarlierOneAsItWas) {
     fs::remove(dir.path() / "filematr.dat");
     if (*file) matrix(file);
     fs::remove(picture);
-    RunResult r = run("", {"--picture"});
+    RunResult r = run({"--picture"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.console.find("picture is"), std::string::npos) << r.console;
     EXPECT_FALSE(fs::exists(picture));
 
     const auto stamp = writeEarlier(picture, "an earlier picture");
-    r = run("", {"--picture"});
+    r = run({"--picture"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(readBytes(picture), "an earlier picture");
     EXPECT_EQ(fs::last_write_time(picture), stamp);
@@ -300,12 +283,12 @@ TEST_F(Run, FatalStopWritesNoPictureAndLeavesAnEarlierOneAsItWas) {
 
 TEST_F(Run, PictureThatCannotBeWrittenEndsTheRunBeforeTheViewer) {
   // Here "output.png" is a directory; a full disk is a fault test.
-  fs::copy_file(dataDir() / "tables" / "stored_zeros.dat", dir.path() / "filematr.dat");
+  matrixFrom(dataDir() / "tables" / "stored_zeros.dat");
   fs::create_directory(dir.path() / "output.png");
-  const RunResult r = run("", {"--picture"});
+  const RunResult r = run({"--picture"});
   EXPECT_EQ(r.status, 1);
   const std::string reports = readText(dataDir() / "tables" / "stored_zeros.console");
-  EXPECT_EQ(r.console.rfind(reports + "output.png: write error\n", 0), 0u) << r.console;
+  EXPECT_TRUE(startsWith(r.console, reports + kPictureWriteError)) << r.console;
   EXPECT_EQ(r.console.find("results are"), std::string::npos);
   EXPECT_EQ(r.console.find("process notepad not created"), std::string::npos);
   EXPECT_EQ(r.errors, "");
@@ -323,10 +306,9 @@ TEST_F(Run, PictureThatIsTheMatrixFileOrTheTableUnderAnotherNameIsRefused) {
     matrix(original);
     writeText(dir.path() / "output.txt", "an earlier table\n");
     fs::create_hard_link(dir.path() / target, dir.path() / "output.png");
-    const RunResult r = run("", {"--picture"});
+    const RunResult r = run({"--picture"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.console.find("output.png: write error\n"), std::string::npos)
-        << r.console;
+    EXPECT_NE(r.console.find(kPictureWriteError), std::string::npos) << r.console;
     EXPECT_EQ(r.console.find("picture is"), std::string::npos);
     EXPECT_EQ(readText(dir.path() / "filematr.dat"), original);
     EXPECT_EQ(readText(dir.path() / "output.txt"), table);

@@ -15,10 +15,10 @@ namespace {
 
 // Each NAME.dat in the folder comes with the NAME.table and NAME.console it
 // must give.
-class TableFixture : public testing::TestWithParam<std::string> {};
+class TableFixture : public testing::TestWithParam<fs::path> {};
 
 TEST_P(TableFixture, GivesItsTableAndZeroReports) {
-  const fs::path base = dataDir() / "tables" / GetParam();
+  const fs::path base = fs::path(GetParam()).replace_extension();
   // Handed to the file a byte, a few bytes, a few cells and the usual amount
   // at a time.
   for (const std::size_t flush :
@@ -32,16 +32,9 @@ TEST_P(TableFixture, GivesItsTableAndZeroReports) {
   }
 }
 
-std::vector<std::string> tableFixtures() {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dataDir() / "tables"))
-    if (entry.path().extension() == ".dat") names.push_back(entry.path().stem().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-INSTANTIATE_TEST_SUITE_P(Fixtures, TableFixture, testing::ValuesIn(tableFixtures()),
-                         [](const auto& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Fixtures, TableFixture,
+                         testing::ValuesIn(fixtureFiles({"tables"}, ".dat")),
+                         [](const auto& info) { return info.param.stem().string(); });
 
 TEST(Table, EveryCellIsTenCharactersWideAndValuesNeverTouch) {
   const Tabulated got =

@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "support/files.h"
+#include "support/matrix_text.h"
 #include "support/paths.h"
-#include "support/run_program.h"
+#include "support/program_test.h"
+#include "support/strings.h"
 #include "support/texts.h"
 
 namespace {
@@ -19,10 +20,8 @@ const fs::path kReference = TRITABLE_TEXT_MODE_REFERENCE;
 // The Microsoft runtime's text mode ends a file at its first Ctrl-Z. The
 // viewer, Notepad, is kept from starting under Wine (tests/CMakeLists.txt).
 const bool kCtrlZEndsText = true;
-const bool kStandInViewer = false;
 #else
 const bool kCtrlZEndsText = false;
-const bool kStandInViewer = true;
 #endif
 
 struct Outcome {
@@ -31,24 +30,18 @@ struct Outcome {
 };
 
 // Whole runs that reach the viewer: one that ends at once stands in for it.
-class TextMode : public testing::Test {
+class TextMode : public ProgramTest {
  protected:
-  TextMode() {
-    writeText(bin.path() / "less", "#!/bin/sh\nexit 0\n");
-    fs::permissions(bin.path() / "less", fs::perms::owner_all);
-  }
-  Outcome run(const fs::path& program, const std::string& matrix) {
-    TempDir dir;
-    writeText(dir.path() / "filematr.dat", matrix);
-    RunOptions options;
-    options.dir = dir.path();
-    if (kStandInViewer) options.path = bin.path().string();
-    const RunResult r = runProgram(program, options);
+  // Each run from a directory that holds only its matrix.
+  Outcome run(const fs::path& program, const std::string& text) {
+    fs::remove(dir.path() / "output.txt");
+    matrix(text);
+    const RunResult r = runProgram(program, options());
     return {r.status, r.console, r.errors, readBytes(dir.path() / "output.txt")};
   }
-  void expectSame(const std::string& matrix) {
-    const Outcome expected = run(kReference, matrix);
-    const Outcome actual = run(programPath(), matrix);
+  void expectSame(const std::string& text) {
+    const Outcome expected = run(kReference, text);
+    const Outcome actual = run(programPath(), text);
     EXPECT_EQ(expected.status, actual.status);
     EXPECT_EQ(expected.console, actual.console);
     EXPECT_EQ(expected.errors, actual.errors);
@@ -60,8 +53,6 @@ class TextMode : public testing::Test {
                    .first -
                expected.table.begin();
   }
-
-  TempDir bin;
 };
 
 struct Case {
@@ -73,54 +64,36 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 const char kExample[] = "3\n4.0 5.0 6.0\n0 0 1 2\n-1.0 1\n-2.0 2\n";
 
-std::string withLineEnds(std::string text, const std::string& end) {
-  std::string out;
-  for (char c : text) out += c == '\n' ? end : std::string(1, c);
-  return out;
-}
-
 // A matrix whose pairs are read and whose table is written on threads, with
-// CR LF line ends and `tail` after its first `cut` pairs in place of the rest.
-std::string manyPairs(std::uint32_t cut, const std::string& tail) {
+// CR LF line ends: rows from the last one up hold as many entries as fit
+// below the diagonal.
+MatrixText manyPairs() {
   const std::uint32_t n = 1400, nnz = 131100;
-  std::string text = std::to_string(n) + "\r\n";
-  for (std::uint32_t i = 1; i <= n; ++i) text += std::to_string(i % 97 + 1) + ".5 ";
-  text += "\r\n";
-  // Rows from the last one up hold as many entries as fit below the diagonal.
+  MatrixText matrix(n);
+  matrix.lineEnd("\r\n");
   std::vector<std::uint32_t> entries(n + 1, 0);
   std::uint32_t left = nnz;
   for (std::uint32_t i = n; i >= 1 && left > 0; --i) {
     entries[i] = std::min(left, i - 1);
     left -= entries[i];
   }
-  std::uint32_t start = 0;
-  for (std::uint32_t i = 1; i <= n; ++i) {
-    text += std::to_string(start) + " ";
-    start += entries[i];
-  }
-  text += std::to_string(nnz) + "\r\n";
   char value[32];
   std::uint32_t k = 0;
   for (std::uint32_t i = 1; i <= n; ++i) {
+    matrix.diagonal(i, std::to_string(i % 97 + 1) + ".5");
     for (std::uint32_t j = i - entries[i]; j < i; ++j, ++k) {
-      if (k == cut) return text + tail;
       std::snprintf(value, sizeof value, "%.17g", 0.731058578630005 * (k % 1000 + 1));
-      text += value + (" " + std::to_string(j)) + "\r\n";
+      matrix.pair(i, value, j);
     }
   }
-  return text + tail;
+  return matrix;
 }
 
 std::vector<Case> cases() {
   std::vector<Case> all;
-  for (const char* folder : {"tables", "read_data_error", "mem_alloc_err"}) {
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(dataDir() / folder))
-      if (entry.path().extension() == ".dat") files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    for (const fs::path& file : files)
-      all.push_back({std::string(folder) + "_" + file.stem().string(), readBytes(file)});
-  }
+  for (const fs::path& file :
+       fixtureFiles({"mem_alloc_err", "read_data_error", "tables"}, ".dat"))
+    all.push_back({fixtureName(file), readBytes(file)});
   all.push_back({"example", readBytes((sourceDir() / "examples") / "filematr.dat")});
 
   const std::string z = "\x1a";
@@ -137,13 +110,15 @@ std::vector<Case> cases() {
       {"CtrlZAfterTheLastPair", kExample + z + "9 9 word\n"},
       {"CtrlZTwice", "3\n4 5 6\n0 0 1 2\n-1.0 1" + z + "\n-2.0 2" + z + "\n"},
       {"CtrlZAfterACarriageReturn", "3\n4 5 6\n0 0 1 2\r\n-1.0 1\r" + z + "\n-2.0 2\n"},
-      {"CrLfLineEnds", withLineEnds(kExample, "\r\n")},
-      {"CrLfLineEndsAndCtrlZ", withLineEnds(kExample, "\r\n") + z + "\r\n"},
-      {"LoneCrLineEnds", withLineEnds(kExample, "\r")},
+      {"CrLfLineEnds", replaced(kExample, "\n", "\r\n")},
+      {"CrLfLineEndsAndCtrlZ", replaced(kExample, "\n", "\r\n") + z + "\r\n"},
+      {"LoneCrLineEnds", replaced(kExample, "\n", "\r")},
       {"LfLineEnds", kExample},
-      {"ManyPairs", manyPairs(131100, "")},
-      {"ManyPairsCtrlZInTheSecondBatch", manyPairs(131000, "1.25" + z + "7 3\r\n")},
-      {"ManyPairsCtrlZInTheFirstBatch", manyPairs(50000, z + "1.25 7\r\n")},
+      {"ManyPairs", manyPairs().text()},
+      {"ManyPairsCtrlZInTheSecondBatch",
+       manyPairs().cutAfterPairs(131000).trailing("1.25" + z + "7 3\r\n").text()},
+      {"ManyPairsCtrlZInTheFirstBatch",
+       manyPairs().cutAfterPairs(50000).trailing(z + "1.25 7\r\n").text()},
   };
   all.insert(all.end(), generated.begin(), generated.end());
   return all;
@@ -169,7 +144,7 @@ TEST_F(TextMode, CtrlZEndsTheMatrixFileOnWindowsOnly) {
     EXPECT_EQ(cut.table, shorter.table);
   } else {
     EXPECT_EQ(cut.status, 1);
-    EXPECT_EQ(cut.console.rfind(kReadDataError, 0), 0u) << cut.console;
+    EXPECT_TRUE(startsWith(cut.console, kReadDataError)) << cut.console;
   }
 }
 

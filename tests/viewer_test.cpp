@@ -3,27 +3,20 @@
 #include <string>
 #include <vector>
 
-#include "support/files.h"
 #include "support/paths.h"
 #include "support/png_decode.h"
-#include "support/run_program.h"
-#include "support/session_posix.h"
+#include "support/program_test.h"
 #include "support/texts.h"
 
 namespace {
 
 // A stand-in for less that writes down how it was started and what it saw,
 // waits a moment, says something on the console and ends.
-class Viewer : public testing::Test {
+class Viewer : public ProgramTest {
  protected:
-  void install(const std::string& body, fs::perms perms = fs::perms::owner_all) {
-    const fs::path less = bin.path() / "less";
-    writeText(less, "#!/bin/sh\n" + body);
-    fs::permissions(less, perms);
-  }
-  void installRecorder() {
+  void installRecorder() const {
     const std::string log = seen.path().string();
-    install(
+    viewer(
         "PATH=/usr/bin:/bin\n"
         "printf '%s\\n' \"$#\" \"$@\" > '" +
         log + "/args'\n" +                                                //
@@ -33,26 +26,21 @@ class Viewer : public testing::Test {
         "sleep 0.3\n" +                                                   //
         "echo viewer closed\n");
   }
-  // A run of the fixture's matrix ("" for none) with its console on `output`.
-  RunResult run(const std::string& matrixFixture, Stream output = Stream::Terminal,
-                const std::vector<std::string>& args = {}) {
-    if (!matrixFixture.empty())
-      fs::copy_file(dataDir() / "tables" / (matrixFixture + ".dat"),
-                    dir.path() / "filematr.dat");
-    RunOptions options;
-    options.dir = dir.path();
-    options.path = bin.path().string();
-    options.args = args;
-    return Session(programPath(), options, Stream::File, output).finish();
+  // A run of the fixture's matrix with its console on `output`.
+  RunResult runFixture(const std::string& fixture, Stream output,
+                       const std::vector<std::string>& args = {}) const {
+    matrixFrom(dataDir() / "tables" / (fixture + ".dat"));
+    RunOptions o = options(args);
+    o.standardOutput = output;
+    return runWith(o);
   }
-  bool started() const { return fs::exists(seen.path() / "args"); }
 
-  TempDir dir, bin, seen;
+  TempDir seen;
 };
 
 TEST_F(Viewer, GetsTheRelativeTableNameInTheRunDirectoryAndSeesItComplete) {
   installRecorder();
-  const RunResult r = run("example");
+  const RunResult r = runFixture("example", Stream::Terminal);
   EXPECT_EQ(r.status, 0);
   // Long rows cut at the screen's edge keep the columns aligned.
   EXPECT_EQ(readText(seen.path() / "args"), "2\n-S\noutput.txt\n");
@@ -64,7 +52,7 @@ TEST_F(Viewer, GetsTheRelativeTableNameInTheRunDirectoryAndSeesItComplete) {
 TEST_F(Viewer, ConsoleKeepsItsOrderAroundTheViewer) {
   // Zero reports first, the viewer's own output once it ends, the final line last.
   installRecorder();
-  const RunResult r = run("stored_zeros");
+  const RunResult r = runFixture("stored_zeros", Stream::Terminal);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.console, readText(dataDir() / "tables" / "stored_zeros.console") +
                            "viewer closed\n" + kResults);
@@ -74,21 +62,20 @@ TEST_F(Viewer, IsNotStartedWhenTheConsoleIsAFileOrAPipe) {
   // It would show nobody anything; the console says the table was not shown.
   installRecorder();
   for (const Stream output : {Stream::File, Stream::Pipe}) {
-    fs::remove(dir.path() / "filematr.dat");
-    const RunResult r = run("stored_zeros", output);
+    const RunResult r = runFixture("stored_zeros", output);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.console, readText(dataDir() / "tables" / "stored_zeros.console") +
                              kViewerNotStarted + kResults);
-    EXPECT_FALSE(started());
+    EXPECT_FALSE(viewerRan());
   }
 }
 
 TEST_F(Viewer, StartsAfterThePictureIsCompleteAndItsLineIsWritten) {
   installRecorder();
-  const RunResult r = run("stored_zeros", Stream::Terminal, {"--picture"});
+  const RunResult r = runFixture("stored_zeros", Stream::Terminal, {"--picture"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.console, readText(dataDir() / "tables" / "stored_zeros.console") +
-                           "picture is output.png\nviewer closed\n" + kResults);
+                           kPictureWritten + "viewer closed\n" + kResults);
   EXPECT_EQ(readBytes(seen.path() / "picture"), readBytes(dir.path() / "output.png"));
   EXPECT_EQ(decodePng(readBytes(seen.path() / "picture")).error, "");
 }
@@ -98,14 +85,13 @@ TEST_F(Viewer, ThatIsNotStartedIsReportedAfterThePictureLine) {
   installRecorder();
   for (const bool installed : {true, false}) {
     SCOPED_TRACE(installed ? "console a file" : "no viewer on PATH");
-    if (!installed) fs::remove_all(bin.path() / "less");
-    fs::remove(dir.path() / "filematr.dat");
-    const RunResult r =
-        run("stored_zeros", installed ? Stream::File : Stream::Terminal, {"--picture"});
+    if (!installed) fs::remove(viewerFile());
+    const RunResult r = runFixture(
+        "stored_zeros", installed ? Stream::File : Stream::Terminal, {"--picture"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.console, readText(dataDir() / "tables" / "stored_zeros.console") +
-                             "picture is output.png\n" + kViewerNotStarted + kResults);
-    EXPECT_FALSE(started());
+                             kPictureWritten + kViewerNotStarted + kResults);
+    EXPECT_FALSE(viewerRan());
   }
 }
 
@@ -118,10 +104,12 @@ TEST_F(Viewer, ThatCannotBeStartedIsReportedAndTheRunGoesOn) {
   for (const Case& c : {Case{"none on PATH", false, fs::perms::none},
                         Case{"not executable", true, fs::perms::owner_read}}) {
     SCOPED_TRACE(c.what);
-    fs::remove_all(bin.path() / "less");
-    fs::remove(dir.path() / "filematr.dat");
-    if (c.installed) install("exit 0\n", c.perms);
-    const RunResult r = run("example");
+    fs::remove(viewerFile());
+    if (c.installed) {
+      viewer("exit 0\n");
+      fs::permissions(viewerFile(), c.perms);
+    }
+    const RunResult r = runFixture("example", Stream::Terminal);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.console, std::string(kViewerNotStarted) + kResults);
     EXPECT_EQ(readText(dir.path() / "output.txt"),
@@ -131,9 +119,9 @@ TEST_F(Viewer, ThatCannotBeStartedIsReportedAndTheRunGoesOn) {
 
 TEST_F(Viewer, IsNotStartedAfterAFatalStop) {
   installRecorder();
-  const RunResult r = run("");
+  const RunResult r = runOnTerminal();
   EXPECT_EQ(r.status, 1);
-  EXPECT_FALSE(started());
+  EXPECT_FALSE(viewerRan());
   EXPECT_EQ(r.console.find("viewer closed"), std::string::npos);
 }
 

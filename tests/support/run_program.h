@@ -13,17 +13,10 @@ struct RunResult {
   std::uint64_t peakMemoryBytes = 0;  // largest resident set; 0 when not known
 };
 
-struct RunOptions {
-  std::filesystem::path dir;        // working directory of the run
-  std::optional<std::string> path;  // PATH for the run, when not inherited
-  std::string input;                // all of standard input; then it ends
-  std::vector<std::string> args;    // the arguments after the program's name
-  std::vector<std::string> env;     // NAME=value, beside what the run inherits
-};
-
-// Runs the program and waits for it, killing it when it takes longer than a
-// minute.
-RunResult runProgram(const std::filesystem::path& exe, const RunOptions& options);
+// What a standard stream of the run is joined to, as users start the program
+// from a shell, a script or a terminal. An unread pipe's reader has gone
+// before the run starts; a closed stream is no descriptor at all.
+enum class Stream { File, Pipe, Terminal, UnreadPipe, Closed };
 
 // Limits on what a run may use, as a small machine or a full disk would set.
 struct RunLimits {
@@ -31,6 +24,19 @@ struct RunLimits {
   std::optional<std::uint64_t> fileSize;      // bytes any file it writes may reach
 };
 
-// The same under limits (POSIX only).
-RunResult runProgram(const std::filesystem::path& exe, const RunOptions& options,
-                     const RunLimits& limits);
+struct RunOptions {
+  std::filesystem::path dir;        // working directory of the run
+  std::optional<std::string> path;  // PATH for the run, when not inherited
+  std::string input;                // all of standard input; then it ends
+  std::vector<std::string> args;    // the arguments after the program's name
+  std::vector<std::string> env;     // NAME=value, beside what the run inherits
+  // POSIX only; elsewhere a run asked for other streams or for limits fails.
+  // A file or pipe for input holds `input`; standard error is always a file.
+  Stream standardInput = Stream::File;
+  Stream standardOutput = Stream::File;
+  RunLimits limits;
+};
+
+// Runs the program and waits for it, killing it when it takes longer than a
+// minute. On POSIX this is a Session (support/session_posix.h) run to its end.
+RunResult runProgram(const std::filesystem::path& exe, const RunOptions& options);

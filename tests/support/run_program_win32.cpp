@@ -61,6 +61,12 @@ std::vector<wchar_t> environmentWith(const RunOptions& options) {
 }  // namespace
 
 RunResult runProgram(const fs::path& exe, const RunOptions& options) {
+  if (options.standardInput != Stream::File || options.standardOutput != Stream::File ||
+      options.limits.addressSpace || options.limits.fileSize) {
+    RunResult refused;
+    refused.errors = "streams other than files, and limits, are for POSIX runs only\n";
+    return refused;
+  }
   TempDir capture;
   const fs::path in = capture.path() / "stdin", out = capture.path() / "stdout",
                  err = capture.path() / "stderr";

@@ -19,3 +19,6 @@ inline constexpr char kPictureWritten[] = "picture is output.png\n";
 inline constexpr char kViewerNotStarted[] = "process notepad not created\n";
 inline constexpr char kResults[] = "results are output.txt\n";
 inline constexpr char kHoldPrompt[] = "Press Enter to continue . . . ";
+inline constexpr char kTryHelp[] = "Try 'tritable --help'.\n";
+
+inline constexpr char kClosingText[] = "\n\n\n close the window to continue\n";

@@ -13,6 +13,8 @@
 #include "support/files.h"
 #include "support/paths.h"
 #include "support/run_program.h"
+#include "support/strings.h"
+#include "support/texts.h"
 
 namespace {
 
@@ -189,13 +191,13 @@ TEST(Executable, GetsArraysOfMoreThanTwoGigabytes) {
   // the size that order needs, and its first zero byte ends the diagonal.
   const std::uint64_t n = 200000000;
   TempDir dir;
-  writeText(dir.path() / "filematr.dat", std::to_string(n) + " 1 2 3");
-  ASSERT_TRUE(extend(dir.path() / "filematr.dat", 4 * n + 2));
+  writeText(dir.path() / kMatrixFileName, std::to_string(n) + " 1 2 3");
+  ASSERT_TRUE(extend(dir.path() / kMatrixFileName, 4 * n + 2));
   RunOptions options;
   options.dir = dir.path();
   const RunResult r = runProgram(programPath(), options);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.console.rfind("filematr.dat: read data error\n", 0), 0u) << r.console;
+  EXPECT_TRUE(startsWith(r.console, kReadDataError)) << r.console;
 }
 
 }  // namespace
