@@ -71,10 +71,6 @@ void TableText::text(const char* s) {
 }
 
 void TableText::append(const TableText& share) {
-  if (mode_ == Mode::kKept) {
-    if (share.size_ > 0) put(share.data_.get(), share.size_);
-    return;
-  }
   // Straight to the file: the share's text is as large as a write should be.
   flush();
   if (share.size_ > 0)

@@ -30,7 +30,7 @@ class TableText {
   void lineEnd();
   // Text whose every '\n' is a line end.
   void text(const char* s);
-  // All of `share`'s text, after this one's.
+  // Sent text: all of `share`'s text, after this one's.
   void append(const TableText& share);
 
   void reserve(std::size_t bytes) { room(bytes); }
