@@ -143,9 +143,25 @@ WorkPlan threadedPlan() {
   return plan;
 }
 
-// The load, the table and the picture as the run makes them, with counted
-// allocation `first` failing (none when it is negative), and those after it
-// when the failure lasts.
+// From now on, counted allocation `first` fails (none when it is negative),
+// and those after it when the failure lasts.
+void arm(long first, const Failing& failing) {
+  callingThread = true;
+  counted = failing.who;
+  lasting = failing.lasting;
+  allowance = first;
+  reached = false;
+  armed = first >= 0;
+}
+
+// No more failures; whether an allocation was made to fail.
+bool disarm() {
+  armed = false;
+  return reached.load();
+}
+
+// The load, the table and the picture as the run makes them, with the
+// allocations `arm` names failing.
 Outcome run(const std::string& matrix, const WorkPlan& plan, long first,
             const Failing& failing) {
   ScratchDir dir;
@@ -155,20 +171,14 @@ Outcome run(const std::string& matrix, const WorkPlan& plan, long first,
   Outcome outcome;
   Console console;
   std::streambuf* const previous = std::cout.rdbuf(&console);
-  callingThread = true;
-  counted = failing.who;
-  lasting = failing.lasting;
-  allowance = first;
-  reached = false;
-  armed = first >= 0;
+  arm(first, failing);
   try {
     LowerMatrix ob(plan);
     writeResults(ob, options, plan);
   } catch (const FatalStop& stop) {
     std::cout << stop.message;
   }
-  armed = false;
-  outcome.failed = reached.load();
+  outcome.failed = disarm();
   std::cout.rdbuf(previous);
   outcome.console = console.text();
   outcome.table = readBytes("output.txt");
@@ -187,14 +197,17 @@ std::string ringedMatrixFile() {
   return matrix.text();
 }
 
-void expectTheSameResultsOrTheMemoryMessage(const std::string& matrix,
-                                            const Failing& failing) {
-  const WorkPlan plan = threadedPlan();
-  const Outcome expected = run(matrix, plan, -1, failing);
-  ASSERT_NE(expected.console.find(kPictureWritten), std::string::npos);
+// Each allocation that `failing` counts made to fail in turn, for k = 0, 1,
+// 2, ... until a try makes fewer than k: `attempt(k)` (k < 0: none fails)
+// must give what it gives without failures, or end with the memory message
+// and no picture.
+template <typename Attempt>
+void expectTheSameOrTheMemoryMessage(Attempt attempt, const Failing& failing) {
+  const Outcome expected = attempt(-1);
   long sameResults = 0, memoryMessages = 0;
   for (long k = 0;; ++k) {
-    const Outcome got = run(matrix, plan, k, failing);
+    const Outcome got = attempt(k);
+    if (k == 0 && !got.failed) GTEST_SKIP() << "no allocation of these is made";
     if (!got.failed) break;
     SCOPED_TRACE("allocation " + std::to_string(k) + " fails");
     if (endsWith(got.console, kMemAllocError)) {
@@ -209,6 +222,15 @@ void expectTheSameResultsOrTheMemoryMessage(const std::string& matrix,
   }
   EXPECT_EQ(sameResults > 0, failing.someResult) << sameResults;
   EXPECT_EQ(memoryMessages > 0, failing.someStop) << memoryMessages;
+}
+
+void expectTheSameResultsOrTheMemoryMessage(const std::string& matrix,
+                                            const Failing& failing) {
+  const WorkPlan plan = threadedPlan();
+  ASSERT_NE(run(matrix, plan, -1, failing).console.find(kPictureWritten),
+            std::string::npos);
+  expectTheSameOrTheMemoryMessage([&](long k) { return run(matrix, plan, k, failing); },
+                                  failing);
 }
 
 const Failing kOnceOnAnyThread{"OnceOnAnyThread", Counted::kEveryThread, false, true,
@@ -233,15 +255,9 @@ Outcome check(const std::string& matrix, const WorkPlan& plan, long first,
   Console console;
   std::ostream out(&console);
   const std::vector<std::string> names = {"filematr.dat"};
-  callingThread = true;
-  counted = failing.who;
-  lasting = failing.lasting;
-  allowance = first;
-  reached = false;
-  armed = first >= 0;
+  arm(first, failing);
   checkFiles(names, true, plan, out);
-  armed = false;
-  outcome.failed = reached.load();
+  outcome.failed = disarm();
   outcome.console = console.text();
   outcome.table = readBytes("output.txt");
   outcome.picture = readBytes("output.png");
@@ -256,25 +272,12 @@ TEST_P(OutOfMemory, AnyAllocationThatFailsGivesTheSameCheckOrTheMemoryMessage) {
   ASSERT_NE(expected.console.find("[trailing]"), std::string::npos) << expected.console;
   ASSERT_NE(expected.console.find("[more]"), std::string::npos) << expected.console;
   ASSERT_NE(expected.console.find(kPictureWritten), std::string::npos);
-  long sameResults = 0, memoryMessages = 0;
-  for (long k = 0;; ++k) {
-    const Outcome got = check(matrix, plan, k, GetParam());
-    // The crews' threads only convert and count: they take no memory here.
-    if (k == 0 && !got.failed) GTEST_SKIP() << "no allocation of these in the check";
-    if (!got.failed) break;
-    SCOPED_TRACE("allocation " + std::to_string(k) + " fails");
-    EXPECT_EQ(got.table, "");
-    if (endsWith(got.console, kMemAllocError)) {
-      ++memoryMessages;
-      EXPECT_EQ(got.console.find("picture is"), std::string::npos) << got.console;
-      continue;
-    }
-    ++sameResults;
-    EXPECT_EQ(got.console, expected.console);
-    EXPECT_EQ(got.picture, expected.picture);
-  }
-  EXPECT_EQ(sameResults > 0, GetParam().someResult) << sameResults;
-  EXPECT_EQ(memoryMessages > 0, GetParam().someStop) << memoryMessages;
+  EXPECT_EQ(expected.table, "");
+  // The crews' threads only convert and count: they take no memory here, so
+  // the cases that fail only theirs are skipped. No try writes a table: it
+  // equals the one without failures, none.
+  expectTheSameOrTheMemoryMessage(
+      [&](long k) { return check(matrix, plan, k, GetParam()); }, GetParam());
 }
 
 // A crew's thread that cannot have memory leaves its work to the calling
