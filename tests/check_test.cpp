@@ -166,6 +166,20 @@ TEST(CheckFiles, EachInTurnAndAMissingOneAmongThem) {
   EXPECT_EQ(check({names[0], names[0]}).status, 0);
 }
 
+// What was found where a number was due is one line of plain text: bytes a
+// terminal would act on, or not ASCII, as escapes, a backslash doubled, and
+// no more than 20 bytes of it.
+TEST(CheckTexts, ShowWhatWasFoundAsPlainText) {
+  ScratchDir dir;
+  writeText("odd.dat", "2\n1.5 \\a\x1b\xff\n0 0 0\n");
+  writeText("long.dat", "1\n" + std::string(30, 'x') + "\n0 0\n");
+  EXPECT_NE(check({"odd.dat"}).console.find("found '\\\\a\\x1B\\xFF'"), std::string::npos)
+      << check({"odd.dat"}).console;
+  EXPECT_NE(check({"long.dat"}).console.find("found '" + std::string(20, 'x') + "'..."),
+            std::string::npos)
+      << check({"long.dat"}).console;
+}
+
 // tritable --check --picture writes the picture that a run with --picture
 // writes, byte for byte, and leaves "output.txt" alone.
 TEST(CheckPicture, IsTheRunsPicture) {
