@@ -12,12 +12,14 @@
 
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/output_file.h"
 #include "support/matrix_text.h"
 #include "support/paths.h"
 #include "support/program_test.h"
@@ -249,6 +251,18 @@ INSTANTIATE_TEST_SUITE_P(
                    close(fd);
                  }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A device is every run's at once: a table sent to /dev/null by one run does
+// not keep another's from going there too.
+TEST_F(Fault, ATableLinkedToADeviceIsNoTableAnotherRunHolds) {
+  matrixFrom(dataDir() / "tables" / "example.dat");
+  fs::create_symlink("/dev/null", dir.path() / "output.txt");
+  std::ofstream other;
+  ASSERT_TRUE(openOutput(other, "/dev/null", std::ios_base::binary, OutputOpen{}));
+  const RunResult r = run();
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_TRUE(endsWith(r.console, kResults)) << r.console;
+}
 
 // --- Writing "output.png" fails, as a disk does ----------------------------
 

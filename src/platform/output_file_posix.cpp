@@ -17,9 +17,10 @@ bool claim(int fd, const OutputOpen& how) {
   if (fstat(fd, &info) != 0) return false;
   const bool regular = S_ISREG(info.st_mode);
   if (how.regularOnly && !regular) return false;
-  // Only another holder refuses it: a file system without locks still
-  // takes the table.
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return false;
+  // Only a regular file keeps what two runs would write into it: a device
+  // (output.txt a link to /dev/null, say) is every run's at once. Only
+  // another holder refuses it: a file system without locks still takes it.
+  if (regular && flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return false;
   if (how.empty && regular && ftruncate(fd, 0) != 0) return false;
   // Writes wait as usual from now on.
   return fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0;
