@@ -5,7 +5,6 @@
 #include <string>
 
 #include "check/check_files.h"
-#include "matrix/load_rules.h"
 #include "matrix/lower_matrix.h"
 #include "platform/hold_console.h"
 #include "report/write_picture.h"
@@ -17,6 +16,21 @@ namespace {
 int usageError(const std::string& message) {
   std::cout << kUsageErrorStart << message << '\n' << kTryHelp << std::flush;
   return 2;
+}
+
+// A console that could not take every line has lost what the run had to say
+// (its zero reports above all): the run cannot claim success, though nothing
+// can tell why.
+int toldOrFailed(int status) {
+  std::cout.flush();
+  return std::cout.fail() ? 1 : status;
+}
+
+int check(const Options& options, const WorkPlan& plan) {
+  if (options.picture && options.files.size() > 1) return usageError(kPictureOfOneFile);
+  const std::vector<std::string> files =
+      options.files.empty() ? std::vector<std::string>{kMatrixFileName} : options.files;
+  return toldOrFailed(checkFiles(files, options.picture, plan, std::cout));
 }
 
 }  // namespace
@@ -44,25 +58,6 @@ int writeResults(LowerMatrix& ob, const Options& options, const WorkPlan& plan) 
   }
   return 0;
 }
-
-namespace {
-
-// A console that could not take every line has lost what the run had to say
-// (its zero reports above all): the run cannot claim success, though nothing
-// can tell why.
-int toldOrFailed(int status) {
-  std::cout.flush();
-  return std::cout.fail() ? 1 : status;
-}
-
-int check(const Options& options, const WorkPlan& plan) {
-  if (options.picture && options.files.size() > 1) return usageError(kPictureOfOneFile);
-  const std::vector<std::string> files =
-      options.files.empty() ? std::vector<std::string>{kMatrixFileName} : options.files;
-  return toldOrFailed(checkFiles(files, options.picture, plan, std::cout));
-}
-
-}  // namespace
 
 int runTritable(const Options& options, const WorkPlan& plan) {
   if (!options.unknown.empty())
