@@ -20,6 +20,7 @@
 #include "app/run.h"
 #include "check/check_files.h"
 #include "matrix/lower_matrix.h"
+#include "support/failing_new.h"
 #include "support/fatal_stop_throw.h"
 #include "support/files.h"
 #include "support/matrix_text.h"
@@ -47,7 +48,9 @@ std::atomic<bool> lasting{false};
 std::atomic<bool> reached{false};         // an allocation was made to fail
 thread_local bool callingThread = false;  // set by the test's own thread
 
-bool failNow() {
+}  // namespace
+
+bool allocationFails() {
   if (!armed.load()) return false;
   const Counted who = counted.load();
   if (who == Counted::kCallingThread && !callingThread) return false;
@@ -57,35 +60,6 @@ bool failNow() {
   reached = true;
   return true;
 }
-
-void* allocate(std::size_t size) { return std::malloc(size == 0 ? 1 : size); }
-
-}  // namespace
-
-// These replace the library's own, which GCC takes for the only pairs of
-// allocation and release.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(std::size_t size) {
-  void* p = failNow() ? nullptr : allocate(size);
-  if (p == nullptr) throw std::bad_alloc();
-  return p;
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  return failNow() ? nullptr : allocate(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  return failNow() ? nullptr : allocate(size);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
