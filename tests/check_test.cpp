@@ -180,6 +180,31 @@ TEST(CheckTexts, ShowWhatWasFoundAsPlainText) {
       << check({"long.dat"}).console;
 }
 
+// A file's name is shown as what was found is, so that no name can make a
+// line that is not one of its findings, or reach the terminal as a command.
+TEST(CheckTexts, ShowFileNamesAsPlainText) {
+  ScratchDir dir;
+  const std::pair<std::string, std::string> names[] = {
+      {"x\ny.dat:1:1: error: forged [number]", "x\\x0Ay.dat:1:1: error: forged [number]"},
+      {"a\x1b[31mred.dat", "a\\x1B[31mred.dat"},
+      {"tab\tand\rreturn.dat", "tab\\x09and\\x0Dreturn.dat"},
+      {"caf\xC3\xA9.dat", "caf\\xC3\\xA9.dat"},
+      {"back\\slash.dat", "back\\\\slash.dat"}};
+  for (const auto& [name, shown] : names) {
+    SCOPED_TRACE(shown);
+    // Where the system takes no such name, the file is missing, which is
+    // shown under its name all the same.
+    writeText(fs::u8path(name), "1\n0\n0 0\n");
+    const std::string expected =
+        fs::exists(fs::u8path(name))
+            ? "2:1: warning [zero]\norder 1, 0 entries, 1 stored zero, bandwidth 0, "
+              "profile 0, 0 negative diagonal values\n0 errors, 1 warning\n"
+            : "error [open]\n1 error, 0 warnings\n";
+    const std::string console = check({name}).console;
+    EXPECT_EQ(reduced(console, shown), expected) << console;
+  }
+}
+
 // tritable --check --picture writes the picture that a run with --picture
 // writes, byte for byte, and leaves "output.txt" alone.
 TEST(CheckPicture, IsTheRunsPicture) {

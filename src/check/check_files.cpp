@@ -26,7 +26,9 @@ std::string sentence(const fs::path& file, bool rereadable, const Finding& findi
   return text.replace(mark, 1, foundText(bytes, cut));
 }
 
-void printFindings(const std::string& name, const FileReport& report, std::ostream& out) {
+// `label` is the file's name as it is printed.
+void printFindings(const std::string& name, const std::string& label,
+                   const FileReport& report, std::ostream& out) {
   const fs::path file = fs::u8path(name);
   std::vector<const Finding*> shown;
   for (const Finding& finding : report.findings.shown()) shown.push_back(&finding);
@@ -40,7 +42,7 @@ void printFindings(const std::string& name, const FileReport& report, std::ostre
 
   std::size_t placed = 0;
   for (const Finding* finding : shown) {
-    out << name << ':';
+    out << label << ':';
     if (finding->placed && report.rereadable) {
       const Place& place = places[placed++];
       out << place.line << ':' << place.column << ':';
@@ -53,18 +55,18 @@ void printFindings(const std::string& name, const FileReport& report, std::ostre
     const Kind kind = static_cast<Kind>(k);
     const std::uint64_t count = report.findings.countOf(kind);
     if (count > Findings::kShown)
-      out << name << ": note: " << textMore(count - Findings::kShown, kind) << " ["
+      out << label << ": note: " << textMore(count - Findings::kShown, kind) << " ["
           << kindName(Kind::kMore) << "]\n";
   }
 }
 
-void printSummary(const std::string& name, const FileReport& report, std::ostream& out) {
+void printSummary(const std::string& label, const FileReport& report, std::ostream& out) {
   if (report.findings.errors() == 0)
-    out << name << ": "
+    out << label << ": "
         << textSummary(report.n, report.entries, report.zeros, report.bandwidth,
                        report.profile, report.negatives)
         << '\n';
-  out << name << ": " << textCounts(report.findings.errors(), report.findings.warnings())
+  out << label << ": " << textCounts(report.findings.errors(), report.findings.warnings())
       << '\n';
 }
 
@@ -83,8 +85,10 @@ int checkFiles(const std::vector<std::string>& names, bool picture, const WorkPl
   try {
     for (const std::string& name : names) {
       const FileReport report = checkFile(name, plan, picture);
-      printFindings(name, report, out);
-      printSummary(name, report, out);
+      // A name may hold any bytes: shown as it is, it could forge a finding.
+      const std::string label = printable(name);
+      printFindings(name, label, report, out);
+      printSummary(label, report, out);
       if (report.findings.errors() > 0 || report.findings.warnings() > 0) status = 1;
       if (picture && report.findings.errors() == 0 && !writePicture(name, report, out))
         status = 1;

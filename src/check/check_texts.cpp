@@ -70,12 +70,10 @@ const char* severityName(Severity severity) {
   }
 }
 
-// Bytes that a terminal would act on, or that are not ASCII, are shown as
-// escapes, so that a finding is one line of plain text.
-std::string foundText(const std::string& bytes, bool cut) {
-  if (bytes.empty()) return kFoundEnd;
+// A backslash is doubled so that each escape stands for one byte.
+std::string printable(const std::string& bytes) {
   static const char kHex[] = "0123456789ABCDEF";
-  std::string text = "'";
+  std::string text;
   for (const char c : bytes) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte == '\\') {
@@ -88,7 +86,12 @@ std::string foundText(const std::string& bytes, bool cut) {
       text += c;
     }
   }
-  return text + (cut ? "'..." : "'");
+  return text;
+}
+
+std::string foundText(const std::string& bytes, bool cut) {
+  if (bytes.empty()) return kFoundEnd;
+  return "'" + printable(bytes) + (cut ? "'..." : "'");
 }
 
 std::string dueOrder() { return "the order"; }
