@@ -119,7 +119,7 @@ TEST(CheckCtrlZ, EndsTheTextOnWindowsOnly) {
        "6:1: warning [trailing]\n" + summary + "0 errors, 1 warning\n"},
       {"among the pairs", example + "\x1a-2 2\n",
        "5:1: warning [missing-pairs]\n5:1: note [ctrl-z]\n"
-       "order 3, 2 entries, 0 stored zeros, bandwidth 1, profile 1, 0 negative diagonal "
+       "order 3, 2 entries, 1 stored zero, bandwidth 1, profile 1, 0 negative diagonal "
        "values\n0 errors, 1 warning\n",
        "5:1: error [number]\n1 error, 0 warnings\n"},
       {"first", "\x1a" + example + "-2 2\n",
@@ -308,8 +308,6 @@ void expectCheckHoldsToRun(const std::string& text, const WorkPlan& plan) {
     EXPECT_EQ(refusalFor(error->kind), run.refusal) << kindName(error->kind);
     return;
   }
-  // Pairs the file does not hold read as zeros the run reports.
-  if (findings.countOf(Kind::kMissingPairs) > 0) return;
   EXPECT_EQ(report.n, run.n);
   EXPECT_EQ(report.entries, run.nnz);
   EXPECT_EQ(report.zeros, run.zeroReports);

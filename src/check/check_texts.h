@@ -75,7 +75,9 @@ std::string textColumnZero(const std::string& column);
 std::string textUpper(const std::string& column, std::int32_t c, std::uint64_t row);
 std::string textUnsorted(const std::string& column, std::int32_t c, std::int32_t before);
 std::string textDuplicate(const std::string& column, std::int32_t c);
-std::string textMissingPairs(std::uint64_t read, std::int64_t entries, bool valueAlone);
+// `reported` of the pairs not read lie in a row, and a run reports them.
+std::string textMissingPairs(std::uint64_t read, std::int64_t entries, bool valueAlone,
+                             std::uint64_t reported);
 std::string textTrailing(std::int64_t entries);
 std::string textUnderflow(const std::string& value);
 std::string textZero(std::uint64_t row, std::int64_t column);

@@ -202,8 +202,17 @@ void FileCheck::readPairs() {
     return;
   }
   if (pairs.pairsRead() < count) {
+    // Each pair the text does not hold reads 0.0 in column 0, which a run
+    // reports as a stored zero of its row; those before the first row start
+    // belong to none.
+    const std::uint64_t firstMissing = pairs.pairsRead() + (pairs.valueAlone() ? 1 : 0);
+    const std::uint64_t firstReported =
+        std::max<std::uint64_t>(firstMissing, static_cast<std::uint64_t>(rowStart_[1]));
+    const std::uint64_t reported = count > firstReported ? count - firstReported : 0;
+    report_.zeros += reported;
     add(Kind::kMissingPairs, numbers_.consumed(),
-        textMissingPairs(pairs.pairsRead(), report_.entries, pairs.valueAlone()));
+        textMissingPairs(pairs.pairsRead(), report_.entries, pairs.valueAlone(),
+                         reported));
     return;
   }
   readRest();
