@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -142,6 +144,53 @@ TEST(CheckCtrlZ, EndsTheTextOnWindowsOnly) {
   writeText("cut.dat", example + "-2 2\n\x1a junk");
   const std::string note = ctrlZEndsText() ? "the 5 bytes after it are not read" : "";
   EXPECT_NE(check({"cut.dat"}).console.find(note), std::string::npos);
+}
+
+// A file of thousands of pairs, read in batches whose read-ahead reaches its
+// end: where the reading stops before a Ctrl-Z, there is no note, as for the
+// same file without it; where the Ctrl-Z ends the text among the pairs, the
+// note is at its own place with the bytes after it counted.
+TEST(CheckCtrlZ, NotedOnlyWhereTheReadingReachesIt) {
+  MatrixText matrix(520);
+  for (unsigned i = 2; i <= 520; ++i)
+    for (unsigned j = 1; j < i; ++j) matrix.pair(i, std::to_string(j % 97) + ".25", j);
+  // Pair 70,001's column does not read; the Ctrl-Z is the file's last byte.
+  const std::string word =
+      MatrixText(matrix).word(2 * 70000 + 1, "x").trailing("\x1a").text();
+  // The text ends before pair 70,001 on Windows; elsewhere its value is due
+  // there and does not read.
+  const std::string cut = MatrixText(matrix).spaceAfter(2 * 70000 - 1, "\n\x1a").text();
+  const std::size_t ctrlZ = cut.find('\x1a');
+  for (const WorkPlan& plan :
+       {WorkPlan{}, pairPlan(3, 4 << 20, 1 << 16), pairPlan(3, 1 << 16, 1 << 12)}) {
+    SCOPED_TRACE("batch " + std::to_string(plan.readBatch) + ", threads " +
+                 std::to_string(plan.threads));
+    ScratchDir dir;
+    writeText("word.dat", word);
+    writeText("without.dat", word.substr(0, word.size() - 1));
+    writeText("cut.dat", cut);
+    writeText("ended.dat", cut.substr(0, ctrlZ));
+    EXPECT_EQ(reduced(check({"word.dat"}, plan).console, "word.dat"),
+              reduced(check({"without.dat"}, WorkPlan{}).console, "without.dat"));
+    const std::string ended = reduced(check({"ended.dat"}).console, "ended.dat");
+    const std::size_t missing = ended.find(" warning [missing-pairs]\n");
+    ASSERT_NE(missing, std::string::npos) << ended;
+    const std::string place = ended.substr(0, missing);
+    const Checked got = check({"cut.dat"}, plan);
+    if (ctrlZEndsText()) {
+      std::string noted = ended;
+      noted.insert(missing + sizeof " warning [missing-pairs]\n" - 1,
+                   place + " note [ctrl-z]\n");
+      EXPECT_EQ(reduced(got.console, "cut.dat"), noted) << got.console;
+      EXPECT_NE(got.console.find("the " + std::to_string(cut.size() - ctrlZ - 1) +
+                                 " bytes after it are not read"),
+                std::string::npos)
+          << got.console;
+    } else {
+      EXPECT_EQ(reduced(got.console, "cut.dat"),
+                place + " error [number]\n1 error, 0 warnings\n");
+    }
+  }
 }
 
 // Every file gives its findings and summary as alone, in the order given; a
@@ -364,6 +413,35 @@ TEST(CheckGenerated, GiveTheirFindingsAndHoldToTheRun) {
       expectCheckHoldsToRun(c.first, plan);
     }
   }
+}
+
+// After the last pair the check reads what a run reads, and the next token,
+// whatever follows: a 20 GB tail, a hole on disk, takes it no longer than
+// the run. (Only a bound far above the run's time: a tail read to its end
+// takes seconds.)
+TEST(CheckTail, TakesNoLongerThanTheRun) {
+  ScratchDir dir;
+  {
+    std::ofstream file(kMatrixFileName, std::ios::binary);
+    file << "0 0 x";
+    file.seekp((std::streamoff{20} << 30) - 1);
+    file.put('\0');
+  }
+  ASSERT_EQ(fs::file_size(kMatrixFileName), std::uintmax_t{20} << 30);
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  ASSERT_EQ(runOn().refusal, "");
+  const Clock::duration run = Clock::now() - start;
+  const Checked got = check({kMatrixFileName}, WorkPlan::forThisMachine());
+  const Clock::duration checked = Clock::now() - start - run;
+  EXPECT_EQ(reduced(got.console, kMatrixFileName),
+            "1:5: warning [trailing]\norder 0, 0 entries, 0 stored zeros, bandwidth 0, "
+            "profile 0, 0 negative diagonal values\n0 errors, 1 warning\n");
+  EXPECT_LT(checked, 10 * run + std::chrono::seconds(2))
+      << "the check took "
+      << std::chrono::duration_cast<std::chrono::milliseconds>(checked).count()
+      << " ms, the run "
+      << std::chrono::duration_cast<std::chrono::milliseconds>(run).count() << " ms";
 }
 
 }  // namespace

@@ -218,14 +218,16 @@ void FileCheck::readPairs() {
   readRest();
 }
 
-// Anything after the last pair, and on to the end of the text, for a Ctrl-Z
-// that may end it.
+// Whether anything follows the last pair: the reading goes on only to the
+// next token. A run reads nothing after the last pair, so the check takes no
+// longer than the run however the file goes on, an endless stream too; a
+// Ctrl-Z after that token ends nothing that is read.
 void FileCheck::readRest() {
   if (numbers_.numberFollows())
     add(Kind::kTrailing, numbers_.consumed(), textTrailing(report_.entries));
-  numbers_.skipText();
 }
 
+// Only where the reading has reached the end of the text at a Ctrl-Z.
 void FileCheck::noteCtrlZ() {
   if (!numbers_.textCut()) return;
   const std::uint64_t at = numbers_.consumed();

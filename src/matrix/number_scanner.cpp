@@ -180,12 +180,6 @@ bool NumberScanner::numberFollows() {
   return in_.good();
 }
 
-void NumberScanner::skipText() {
-  do {
-    next_ = end_;
-  } while (fill());
-}
-
 void NumberScanner::skipSpace() {
   if (!in_.good()) {
     in_.setstate(std::ios_base::failbit);

@@ -57,12 +57,11 @@ class NumberScanner {
   // Whether the last extraction failed on a number out of range for its
   // type (the stream then stores the type's largest or smallest value).
   bool lastOutOfRange() const { return outOfRange_; }
-  // Reads the rest of the text, to its end, extracting nothing.
-  void skipText();
-  // Whether the reading has reached the end of the text and this platform's
-  // text mode ended the text before the input (Windows: at a Ctrl-Z, the
-  // byte at consumed()).
-  bool textCut() const { return drained_ && textEnded_; }
+  // Whether the extractions have reached the end of the text, and this
+  // platform's text mode ended the text before the input (Windows: at a
+  // Ctrl-Z, the byte at consumed()). Text read ahead, and handed back to be
+  // extracted, is not reached until it has all been looked at.
+  bool textCut() const { return drained_ && textEnded_ && next_ == end_; }
 
   // The hand-over to the pair reader, which converts text on other threads.
   // take() moves up to `size` bytes of the text not yet read to `to`, first
