@@ -444,4 +444,22 @@ TEST(CheckTail, TakesNoLongerThanTheRun) {
       << std::chrono::duration_cast<std::chrono::milliseconds>(run).count() << " ms";
 }
 
+// Text after the last pair is looked for in the 1 MiB after it, so that an
+// endless run of whitespace ends the check too.
+TEST(CheckTail, IsLookedForInTheMiBAfterTheLastPair) {
+  const std::string summary =
+      "order 0, 0 entries, 0 stored zeros, bandwidth 0, profile 0, 0 negative diagonal "
+      "values\n";
+  const std::size_t reach = 1 << 20;
+  for (const WorkPlan& plan : {WorkPlan{}, pairPlan(3, 16, 7)}) {
+    ScratchDir dir;
+    writeText("within.dat", "0 0" + std::string(reach - 1, ' ') + "x");
+    writeText("beyond.dat", "0 0" + std::string(reach, '\n') + "x");
+    EXPECT_EQ(reduced(check({"within.dat"}, plan).console, "within.dat"),
+              "1:1048579: warning [trailing]\n" + summary + "0 errors, 1 warning\n");
+    EXPECT_EQ(reduced(check({"beyond.dat"}, plan).console, "beyond.dat"),
+              summary + "0 errors, 0 warnings\n");
+  }
+}
+
 }  // namespace

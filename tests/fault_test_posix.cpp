@@ -83,13 +83,13 @@ TEST_F(Fault, CheckOfAFifoGivesItsFindingsWithoutPlaces) {
       "filematr.dat: 1 error, 1 warning\n");
 }
 
-// A FIFO at `path` that, each time a run opens it, gives `text` and then
-// zero bytes for as long as the run reads.
+// A FIFO at `path` that, once a run opens it, gives `text` and then bytes
+// `filler` for as long as the run reads.
 class EndlessFifo {
  public:
-  EndlessFifo(const fs::path& path, std::string text) {
+  EndlessFifo(const fs::path& path, std::string text, char filler) {
     mkfifo(path.c_str(), 0644);
-    side_ = std::thread([path, text] {
+    side_ = std::thread([path, text, filler] {
       // The run's going is a failed write here, not a signal.
       sigset_t pipe;
       sigemptyset(&pipe);
@@ -97,9 +97,9 @@ class EndlessFifo {
       pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
       const int fd = open(path.c_str(), O_WRONLY);
       if (fd < 0) return;
-      const std::string zeros(1 << 16, '\0');
+      const std::string fill(1 << 16, filler);
       if (write(fd, text.data(), text.size()) >= 0)
-        while (write(fd, zeros.data(), zeros.size()) > 0) {
+        while (write(fd, fill.data(), fill.size()) > 0) {
         }
       close(fd);
     });
@@ -113,30 +113,44 @@ class EndlessFifo {
 };
 
 // After the last pair a run reads nothing more, and the check only the next
-// token, however long the stream goes on: it ends as the run does. (Only a
-// bound far above the run's time: the stream is endless.)
+// token, however long the stream goes on, of zero bytes or of line feeds: it
+// ends as the run does. (Only a bound far above the run's time: the stream
+// is endless.)
 TEST_F(Fault, CheckOfAnEndlessStreamEndsAsTheRunDoes) {
   using Clock = std::chrono::steady_clock;
-  Clock::duration runTime{};
-  {
-    const EndlessFifo fifo(dir.path() / "filematr.dat", "0 0 x");
-    const Clock::time_point start = Clock::now();
-    const RunResult r = run();
-    runTime = Clock::now() - start;
-    ASSERT_EQ(r.status, 0) << r.console;
+  using std::chrono::milliseconds;
+  const std::string summary =
+      "endless.dat: order 0, 0 entries, 0 stored zeros, bandwidth 0, profile 0, 0 "
+      "negative diagonal values\n";
+  struct Endless {
+    const char* text;
+    char filler;
+    std::string console;  // of the check
+  };
+  const Endless streams[] = {
+      {"0 0 x", '\0',
+       "endless.dat: warning: expected nothing more after the row starts, with no "
+       "entries, found other text: is the entry count too small? [trailing]\n" +
+           summary + "endless.dat: 0 errors, 1 warning\n"},
+      {"0 0", '\n', summary + "endless.dat: 0 errors, 0 warnings\n"}};
+  for (const Endless& stream : streams) {
+    SCOPED_TRACE(stream.filler == '\0' ? "zero bytes" : "line feeds");
+    Clock::duration runTime{};
+    {
+      const EndlessFifo fifo(dir.path() / "filematr.dat", stream.text, stream.filler);
+      const Clock::time_point start = Clock::now();
+      const RunResult r = run();
+      runTime = Clock::now() - start;
+      ASSERT_EQ(r.status, 0) << r.console;
+    }
+    const EndlessFifo fifo(dir.path() / "endless.dat", stream.text, stream.filler);
+    Session session(programPath(), options({"--check", "endless.dat"}));
+    ASSERT_TRUE(session.endsWithin(
+        std::chrono::duration_cast<milliseconds>(10 * runTime + std::chrono::seconds(2))))
+        << "the run took " << std::chrono::duration_cast<milliseconds>(runTime).count()
+        << " ms";
+    EXPECT_EQ(session.finish().console, stream.console);
   }
-  const EndlessFifo fifo(dir.path() / "endless.dat", "0 0 x");
-  Session session(programPath(), options({"--check", "endless.dat"}));
-  ASSERT_TRUE(session.endsWithin(std::chrono::duration_cast<std::chrono::milliseconds>(
-      10 * runTime + std::chrono::seconds(2))))
-      << "the run took "
-      << std::chrono::duration_cast<std::chrono::milliseconds>(runTime).count() << " ms";
-  const RunResult r = session.finish();
-  EXPECT_EQ(r.console,
-            "endless.dat: warning: expected nothing more after the row starts, with no "
-            "entries, found other text: is the entry count too small? [trailing]\n"
-            "endless.dat: order 0, 0 entries, 0 stored zeros, bandwidth 0, profile 0, 0 "
-            "negative diagonal values\nendless.dat: 0 errors, 1 warning\n");
 }
 
 // --- Writing "output.txt" fails -------------------------------------------

@@ -16,6 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The bytes after the last pair in which the check looks for text.
+constexpr std::uint64_t kTrailingReach = std::uint64_t{1} << 20;
+
 // One file, section by section as the loader reads it. Each step returns
 // false where the loader would refuse the file and the check stops.
 class FileCheck {
@@ -219,11 +222,12 @@ void FileCheck::readPairs() {
 }
 
 // Whether anything follows the last pair: the reading goes on only to the
-// next token. A run reads nothing after the last pair, so the check takes no
-// longer than the run however the file goes on, an endless stream too; a
-// Ctrl-Z after that token ends nothing that is read.
+// next token, and no further than kTrailingReach. A run reads nothing after
+// the last pair, so the check takes no longer than the run however the file
+// goes on, an endless stream too; a Ctrl-Z further on ends nothing that is
+// read.
 void FileCheck::readRest() {
-  if (numbers_.numberFollows())
+  if (numbers_.tokenWithin(kTrailingReach))
     add(Kind::kTrailing, numbers_.consumed(), textTrailing(report_.entries));
 }
 

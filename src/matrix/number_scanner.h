@@ -33,6 +33,9 @@ class NumberScanner {
   // Whether another number follows: skips whitespace, and the end of the
   // input after it is no failure; a stream that is not good is not touched.
   bool numberFollows();
+  // As numberFollows(), but looks at no more than the next `reach` bytes:
+  // false, with the state as it is, when they are all whitespace.
+  bool tokenWithin(std::uint64_t reach);
   // Skips a UTF-8 byte order mark (EF BB BF), which editors may put at the
   // start of a text file; anything else stays to be read. Only before the
   // first extraction.
