@@ -168,8 +168,8 @@ void checkTheCheck(const Run& run) {
   if (!run.refusal.empty()) return;
   if (report.n != run.n || static_cast<std::uint64_t>(report.entries) != run.nnz)
     finding("the check's order or entry count", report.n, run.n);
-  // Pairs the file does not hold read as zeros the run reports.
-  if (findings.countOf(Kind::kMissingPairs) == 0 && report.zeros != run.zeroReports)
+  // Pairs the file does not hold read as zeros, which the run reports too.
+  if (report.zeros != run.zeroReports)
     finding("the check's stored zeros are not the run's", report.zeros, run.zeroReports);
   const std::size_t side = report.picture->shape().side;
   if (!std::equal(run.picture.begin(), run.picture.end(), report.picture->pixels(),

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -119,7 +121,7 @@ TEST(CheckCtrlZ, EndsTheTextOnWindowsOnly) {
        "6:1: warning [trailing]\n" + summary + "0 errors, 1 warning\n"},
       {"among the pairs", example + "\x1a-2 2\n",
        "5:1: warning [missing-pairs]\n5:1: note [ctrl-z]\n"
-       "order 3, 2 entries, 0 stored zeros, bandwidth 1, profile 1, 0 negative diagonal "
+       "order 3, 2 entries, 1 stored zero, bandwidth 1, profile 1, 0 negative diagonal "
        "values\n0 errors, 1 warning\n",
        "5:1: error [number]\n1 error, 0 warnings\n"},
       {"first", "\x1a" + example + "-2 2\n",
@@ -142,6 +144,53 @@ TEST(CheckCtrlZ, EndsTheTextOnWindowsOnly) {
   writeText("cut.dat", example + "-2 2\n\x1a junk");
   const std::string note = ctrlZEndsText() ? "the 5 bytes after it are not read" : "";
   EXPECT_NE(check({"cut.dat"}).console.find(note), std::string::npos);
+}
+
+// A file of thousands of pairs, read in batches whose read-ahead reaches its
+// end: where the reading stops before a Ctrl-Z, there is no note, as for the
+// same file without it; where the Ctrl-Z ends the text among the pairs, the
+// note is at its own place with the bytes after it counted.
+TEST(CheckCtrlZ, NotedOnlyWhereTheReadingReachesIt) {
+  MatrixText matrix(520);
+  for (unsigned i = 2; i <= 520; ++i)
+    for (unsigned j = 1; j < i; ++j) matrix.pair(i, std::to_string(j % 97) + ".25", j);
+  // Pair 70,001's column does not read; the Ctrl-Z is the file's last byte.
+  const std::string word =
+      MatrixText(matrix).word(2 * 70000 + 1, "x").trailing("\x1a").text();
+  // The text ends before pair 70,001 on Windows; elsewhere its value is due
+  // there and does not read.
+  const std::string cut = MatrixText(matrix).spaceAfter(2 * 70000 - 1, "\n\x1a").text();
+  const std::size_t ctrlZ = cut.find('\x1a');
+  for (const WorkPlan& plan :
+       {WorkPlan{}, pairPlan(3, 4 << 20, 1 << 16), pairPlan(3, 1 << 16, 1 << 12)}) {
+    SCOPED_TRACE("batch " + std::to_string(plan.readBatch) + ", threads " +
+                 std::to_string(plan.threads));
+    ScratchDir dir;
+    writeText("word.dat", word);
+    writeText("without.dat", word.substr(0, word.size() - 1));
+    writeText("cut.dat", cut);
+    writeText("ended.dat", cut.substr(0, ctrlZ));
+    EXPECT_EQ(reduced(check({"word.dat"}, plan).console, "word.dat"),
+              reduced(check({"without.dat"}, WorkPlan{}).console, "without.dat"));
+    const std::string ended = reduced(check({"ended.dat"}).console, "ended.dat");
+    const std::size_t missing = ended.find(" warning [missing-pairs]\n");
+    ASSERT_NE(missing, std::string::npos) << ended;
+    const std::string place = ended.substr(0, missing);
+    const Checked got = check({"cut.dat"}, plan);
+    if (ctrlZEndsText()) {
+      std::string noted = ended;
+      noted.insert(missing + sizeof " warning [missing-pairs]\n" - 1,
+                   place + " note [ctrl-z]\n");
+      EXPECT_EQ(reduced(got.console, "cut.dat"), noted) << got.console;
+      EXPECT_NE(got.console.find("the " + std::to_string(cut.size() - ctrlZ - 1) +
+                                 " bytes after it are not read"),
+                std::string::npos)
+          << got.console;
+    } else {
+      EXPECT_EQ(reduced(got.console, "cut.dat"),
+                place + " error [number]\n1 error, 0 warnings\n");
+    }
+  }
 }
 
 // Every file gives its findings and summary as alone, in the order given; a
@@ -178,6 +227,31 @@ TEST(CheckTexts, ShowWhatWasFoundAsPlainText) {
   EXPECT_NE(check({"long.dat"}).console.find("found '" + std::string(20, 'x') + "'..."),
             std::string::npos)
       << check({"long.dat"}).console;
+}
+
+// A file's name is shown as what was found is, so that no name can make a
+// line that is not one of its findings, or reach the terminal as a command.
+TEST(CheckTexts, ShowFileNamesAsPlainText) {
+  ScratchDir dir;
+  const std::pair<std::string, std::string> names[] = {
+      {"x\ny.dat:1:1: error: forged [number]", "x\\x0Ay.dat:1:1: error: forged [number]"},
+      {"a\x1b[31mred.dat", "a\\x1B[31mred.dat"},
+      {"tab\tand\rreturn.dat", "tab\\x09and\\x0Dreturn.dat"},
+      {"caf\xC3\xA9.dat", "caf\\xC3\\xA9.dat"},
+      {"back\\slash.dat", "back\\\\slash.dat"}};
+  for (const auto& [name, shown] : names) {
+    SCOPED_TRACE(shown);
+    // Where the system takes no such name, the file is missing, which is
+    // shown under its name all the same.
+    writeText(fs::u8path(name), "1\n0\n0 0\n");
+    const std::string expected =
+        fs::exists(fs::u8path(name))
+            ? "2:1: warning [zero]\norder 1, 0 entries, 1 stored zero, bandwidth 0, "
+              "profile 0, 0 negative diagonal values\n0 errors, 1 warning\n"
+            : "error [open]\n1 error, 0 warnings\n";
+    const std::string console = check({name}).console;
+    EXPECT_EQ(reduced(console, shown), expected) << console;
+  }
 }
 
 // tritable --check --picture writes the picture that a run with --picture
@@ -283,8 +357,6 @@ void expectCheckHoldsToRun(const std::string& text, const WorkPlan& plan) {
     EXPECT_EQ(refusalFor(error->kind), run.refusal) << kindName(error->kind);
     return;
   }
-  // Pairs the file does not hold read as zeros the run reports.
-  if (findings.countOf(Kind::kMissingPairs) > 0) return;
   EXPECT_EQ(report.n, run.n);
   EXPECT_EQ(report.entries, run.nnz);
   EXPECT_EQ(report.zeros, run.zeroReports);
@@ -340,6 +412,53 @@ TEST(CheckGenerated, GiveTheirFindingsAndHoldToTheRun) {
       EXPECT_EQ(reduced(check({"big.dat"}, plan).console, "big.dat"), c.second);
       expectCheckHoldsToRun(c.first, plan);
     }
+  }
+}
+
+// After the last pair the check reads what a run reads, and the next token,
+// whatever follows: a 20 GB tail, a hole on disk, takes it no longer than
+// the run. (Only a bound far above the run's time: a tail read to its end
+// takes seconds.)
+TEST(CheckTail, TakesNoLongerThanTheRun) {
+  ScratchDir dir;
+  {
+    std::ofstream file(kMatrixFileName, std::ios::binary);
+    file << "0 0 x";
+    file.seekp((std::streamoff{20} << 30) - 1);
+    file.put('\0');
+  }
+  ASSERT_EQ(fs::file_size(kMatrixFileName), std::uintmax_t{20} << 30);
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  ASSERT_EQ(runOn().refusal, "");
+  const Clock::duration run = Clock::now() - start;
+  const Checked got = check({kMatrixFileName}, WorkPlan::forThisMachine());
+  const Clock::duration checked = Clock::now() - start - run;
+  EXPECT_EQ(reduced(got.console, kMatrixFileName),
+            "1:5: warning [trailing]\norder 0, 0 entries, 0 stored zeros, bandwidth 0, "
+            "profile 0, 0 negative diagonal values\n0 errors, 1 warning\n");
+  EXPECT_LT(checked, 10 * run + std::chrono::seconds(2))
+      << "the check took "
+      << std::chrono::duration_cast<std::chrono::milliseconds>(checked).count()
+      << " ms, the run "
+      << std::chrono::duration_cast<std::chrono::milliseconds>(run).count() << " ms";
+}
+
+// Text after the last pair is looked for in the 1 MiB after it, so that an
+// endless run of whitespace ends the check too.
+TEST(CheckTail, IsLookedForInTheMiBAfterTheLastPair) {
+  const std::string summary =
+      "order 0, 0 entries, 0 stored zeros, bandwidth 0, profile 0, 0 negative diagonal "
+      "values\n";
+  const std::size_t reach = 1 << 20;
+  for (const WorkPlan& plan : {WorkPlan{}, pairPlan(3, 16, 7)}) {
+    ScratchDir dir;
+    writeText("within.dat", "0 0" + std::string(reach - 1, ' ') + "x");
+    writeText("beyond.dat", "0 0" + std::string(reach, '\n') + "x");
+    EXPECT_EQ(reduced(check({"within.dat"}, plan).console, "within.dat"),
+              "1:1048579: warning [trailing]\n" + summary + "0 errors, 1 warning\n");
+    EXPECT_EQ(reduced(check({"beyond.dat"}, plan).console, "beyond.dat"),
+              summary + "0 errors, 0 warnings\n");
   }
 }
 

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -80,6 +81,76 @@ TEST_F(Fault, CheckOfAFifoGivesItsFindingsWithoutPlaces) {
       "filematr.dat: error: expected the value of entry 2 of 2 (row 3), found other "
       "text [number]\n"
       "filematr.dat: 1 error, 1 warning\n");
+}
+
+// A FIFO at `path` that, once a run opens it, gives `text` and then bytes
+// `filler` for as long as the run reads.
+class EndlessFifo {
+ public:
+  EndlessFifo(const fs::path& path, std::string text, char filler) {
+    mkfifo(path.c_str(), 0644);
+    side_ = std::thread([path, text, filler] {
+      // The run's going is a failed write here, not a signal.
+      sigset_t pipe;
+      sigemptyset(&pipe);
+      sigaddset(&pipe, SIGPIPE);
+      pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+      const int fd = open(path.c_str(), O_WRONLY);
+      if (fd < 0) return;
+      const std::string fill(1 << 16, filler);
+      if (write(fd, text.data(), text.size()) >= 0)
+        while (write(fd, fill.data(), fill.size()) > 0) {
+        }
+      close(fd);
+    });
+  }
+  ~EndlessFifo() { side_.join(); }
+  EndlessFifo(const EndlessFifo&) = delete;
+  EndlessFifo& operator=(const EndlessFifo&) = delete;
+
+ private:
+  std::thread side_;
+};
+
+// After the last pair a run reads nothing more, and the check only the next
+// token, however long the stream goes on, of zero bytes or of line feeds: it
+// ends as the run does. (Only a bound far above the run's time: the stream
+// is endless.)
+TEST_F(Fault, CheckOfAnEndlessStreamEndsAsTheRunDoes) {
+  using Clock = std::chrono::steady_clock;
+  using std::chrono::milliseconds;
+  const std::string summary =
+      "endless.dat: order 0, 0 entries, 0 stored zeros, bandwidth 0, profile 0, 0 "
+      "negative diagonal values\n";
+  struct Endless {
+    const char* text;
+    char filler;
+    std::string console;  // of the check
+  };
+  const Endless streams[] = {
+      {"0 0 x", '\0',
+       "endless.dat: warning: expected nothing more after the row starts, with no "
+       "entries, found other text: is the entry count too small? [trailing]\n" +
+           summary + "endless.dat: 0 errors, 1 warning\n"},
+      {"0 0", '\n', summary + "endless.dat: 0 errors, 0 warnings\n"}};
+  for (const Endless& stream : streams) {
+    SCOPED_TRACE(stream.filler == '\0' ? "zero bytes" : "line feeds");
+    Clock::duration runTime{};
+    {
+      const EndlessFifo fifo(dir.path() / "filematr.dat", stream.text, stream.filler);
+      const Clock::time_point start = Clock::now();
+      const RunResult r = run();
+      runTime = Clock::now() - start;
+      ASSERT_EQ(r.status, 0) << r.console;
+    }
+    const EndlessFifo fifo(dir.path() / "endless.dat", stream.text, stream.filler);
+    Session session(programPath(), options({"--check", "endless.dat"}));
+    ASSERT_TRUE(session.endsWithin(
+        std::chrono::duration_cast<milliseconds>(10 * runTime + std::chrono::seconds(2))))
+        << "the run took " << std::chrono::duration_cast<milliseconds>(runTime).count()
+        << " ms";
+    EXPECT_EQ(session.finish().console, stream.console);
+  }
 }
 
 // --- Writing "output.txt" fails -------------------------------------------

@@ -174,7 +174,7 @@ std::string ringedMatrixFile() {
 // Each allocation that `failing` counts made to fail in turn, for k = 0, 1,
 // 2, ... until a try makes fewer than k: `attempt(k)` (k < 0: none fails)
 // must give what it gives without failures, or end with the memory message
-// and no picture.
+// on a line of its own and no picture.
 template <typename Attempt>
 void expectTheSameOrTheMemoryMessage(Attempt attempt, const Failing& failing) {
   const Outcome expected = attempt(-1);
@@ -187,6 +187,13 @@ void expectTheSameOrTheMemoryMessage(Attempt attempt, const Failing& failing) {
     if (endsWith(got.console, kMemAllocError)) {
       ++memoryMessages;
       EXPECT_EQ(got.console.find("picture is"), std::string::npos) << got.console;
+      // The message is a line of its own, after whole lines of what the try
+      // without failures says.
+      const std::string before =
+          got.console.substr(0, got.console.size() - (sizeof kMemAllocError - 1));
+      EXPECT_TRUE(startsWith(expected.console, before) &&
+                  (before.empty() || endsWith(before, "\n")))
+          << got.console;
       continue;
     }
     ++sameResults;

@@ -1,21 +1,31 @@
 // The whole process, from before its entry point, with its k-th allocation
 // failing, for k = 0, 1, 2, ... until a run makes fewer: each run gives the
-// results of a run without failures, or ends with "mem_alloc_err" and status
-// 1; never a crash or an uncaught exception.
+// results of a run without failures, or ends with "mem_alloc_err" on a line
+// of its own and status 1; never a crash or an uncaught exception.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/paths.h"
 #include "support/program_test.h"
+#include "support/strings.h"
 #include "support/texts.h"
 
 namespace {
 
-class ProcessMemory : public ProgramTest {
+struct Case {
+  const char* name;
+  fs::path matrix;
+  std::vector<std::string> args;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class ProcessMemory : public ProgramTest, public testing::WithParamInterface<Case> {
  protected:
   RunResult runFailing(long k, const fs::path& mark) const {
-    RunOptions o = options({"--picture"});
+    RunOptions o = options(GetParam().args);
     o.env = {"TRITABLE_FAIL_ALLOCATION=" + std::to_string(k),
              "TRITABLE_FAILED_MARK=" + mark.string()};
     return runProgram(TRITABLE_FAILING_NEW, o);
@@ -24,10 +34,10 @@ class ProcessMemory : public ProgramTest {
   TempDir marks;
 };
 
-TEST_F(ProcessMemory, AnyAllocationThatFailsGivesTheResultsOrTheMemoryMessage) {
-  matrixFrom(dataDir() / "tables" / "stored_zeros.dat");
+TEST_P(ProcessMemory, AnyAllocationThatFailsGivesTheResultsOrTheMemoryMessage) {
+  matrixFrom(GetParam().matrix);
   const RunResult expected = runFailing(-1, marks.path() / "never");
-  ASSERT_EQ(expected.status, 0) << expected.console;
+  ASSERT_EQ(expected.console.find(kMemAllocError), std::string::npos) << expected.console;
   const std::string table = readBytes(dir.path() / "output.txt");
   const std::string picture = readBytes(dir.path() / "output.png");
   long sameResults = 0, memoryMessages = 0;
@@ -38,15 +48,22 @@ TEST_F(ProcessMemory, AnyAllocationThatFailsGivesTheResultsOrTheMemoryMessage) {
     const RunResult r = runFailing(k, mark);
     if (!fs::exists(mark)) break;
     SCOPED_TRACE("allocation " + std::to_string(k) + " fails");
-    if (r.status == 1) {
-      // The message, then the platform's hold, which may have its own prompt.
+    const std::size_t message = r.console.find(kMemAllocError);
+    if (message != std::string::npos) {
+      // The message on a line of its own, after whole lines of what the run
+      // without failures says; then the platform's hold, which may have its
+      // own prompt.
       ++memoryMessages;
-      EXPECT_NE(r.console.find(kMemAllocError), std::string::npos) << r.console;
+      EXPECT_EQ(r.status, 1);
+      const std::string before = r.console.substr(0, message);
+      EXPECT_TRUE(startsWith(expected.console, before) &&
+                  (before.empty() || endsWith(before, "\n")))
+          << r.console;
       EXPECT_EQ(r.console.find("results are"), std::string::npos) << r.console;
       continue;
     }
     ++sameResults;
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, expected.status);
     EXPECT_EQ(r.console, expected.console);
     EXPECT_EQ(readBytes(dir.path() / "output.txt"), table);
     EXPECT_EQ(readBytes(dir.path() / "output.png"), picture);
@@ -55,5 +72,14 @@ TEST_F(ProcessMemory, AnyAllocationThatFailsGivesTheResultsOrTheMemoryMessage) {
   EXPECT_GT(memoryMessages, 0);
   EXPECT_GT(sameResults + memoryMessages, 10);
 }
+
+// A run with its picture, and the check of the example, whose findings are
+// printed a line at a time.
+INSTANTIATE_TEST_SUITE_P(
+    Programs, ProcessMemory,
+    testing::Values(Case{"Run", dataDir() / "tables" / "stored_zeros.dat", {"--picture"}},
+                    Case{
+                        "Check", sourceDir() / "examples" / "filematr.dat", {"--check"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

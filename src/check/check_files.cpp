@@ -26,7 +26,21 @@ std::string sentence(const fs::path& file, bool rereadable, const Finding& findi
   return text.replace(mark, 1, foundText(bytes, cut));
 }
 
-void printFindings(const std::string& name, const FileReport& report, std::ostream& out) {
+// "LABEL:LINE:COLUMN: SEVERITY: SENTENCE [KIND]", LINE and COLUMN only with a
+// place. Each line is made whole before any of it is printed, so that memory
+// that runs out while one is made leaves none of it on the console.
+std::string findingLine(const std::string& label, const Place* place, Kind kind,
+                        const std::string& sentence) {
+  std::string line = label + ':';
+  if (place != nullptr)
+    line += std::to_string(place->line) + ':' + std::to_string(place->column) + ':';
+  return line + ' ' + severityName(severityOf(kind)) + ": " + sentence + " [" +
+         kindName(kind) + "]\n";
+}
+
+// `label` is the file's name as it is printed.
+void printFindings(const std::string& name, const std::string& label,
+                   const FileReport& report, std::ostream& out) {
   const fs::path file = fs::u8path(name);
   std::vector<const Finding*> shown;
   for (const Finding& finding : report.findings.shown()) shown.push_back(&finding);
@@ -40,32 +54,27 @@ void printFindings(const std::string& name, const FileReport& report, std::ostre
 
   std::size_t placed = 0;
   for (const Finding* finding : shown) {
-    out << name << ':';
-    if (finding->placed && report.rereadable) {
-      const Place& place = places[placed++];
-      out << place.line << ':' << place.column << ':';
-    }
-    out << ' ' << severityName(severityOf(finding->kind)) << ": "
-        << sentence(file, report.rereadable, *finding) << " [" << kindName(finding->kind)
-        << "]\n";
+    const bool hasPlace = finding->placed && report.rereadable;
+    out << findingLine(label, hasPlace ? &places[placed++] : nullptr, finding->kind,
+                       sentence(file, report.rereadable, *finding));
   }
   for (int k = 0; k < static_cast<int>(Kind::kKinds); ++k) {
     const Kind kind = static_cast<Kind>(k);
     const std::uint64_t count = report.findings.countOf(kind);
     if (count > Findings::kShown)
-      out << name << ": note: " << textMore(count - Findings::kShown, kind) << " ["
-          << kindName(Kind::kMore) << "]\n";
+      out << findingLine(label, nullptr, Kind::kMore,
+                         textMore(count - Findings::kShown, kind));
   }
 }
 
-void printSummary(const std::string& name, const FileReport& report, std::ostream& out) {
+void printSummary(const std::string& label, const FileReport& report, std::ostream& out) {
   if (report.findings.errors() == 0)
-    out << name << ": "
-        << textSummary(report.n, report.entries, report.zeros, report.bandwidth,
-                       report.profile, report.negatives)
-        << '\n';
-  out << name << ": " << textCounts(report.findings.errors(), report.findings.warnings())
-      << '\n';
+    out << label + ": " +
+               textSummary(report.n, report.entries, report.zeros, report.bandwidth,
+                           report.profile, report.negatives) +
+               '\n';
+  out << label + ": " + textCounts(report.findings.errors(), report.findings.warnings()) +
+             '\n';
 }
 
 // False when the picture is not all on disk.
@@ -83,8 +92,10 @@ int checkFiles(const std::vector<std::string>& names, bool picture, const WorkPl
   try {
     for (const std::string& name : names) {
       const FileReport report = checkFile(name, plan, picture);
-      printFindings(name, report, out);
-      printSummary(name, report, out);
+      // A name may hold any bytes: shown as it is, it could forge a finding.
+      const std::string label = printable(name);
+      printFindings(name, label, report, out);
+      printSummary(label, report, out);
       if (report.findings.errors() > 0 || report.findings.warnings() > 0) status = 1;
       if (picture && report.findings.errors() == 0 && !writePicture(name, report, out))
         status = 1;

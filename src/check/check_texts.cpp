@@ -70,12 +70,10 @@ const char* severityName(Severity severity) {
   }
 }
 
-// Bytes that a terminal would act on, or that are not ASCII, are shown as
-// escapes, so that a finding is one line of plain text.
-std::string foundText(const std::string& bytes, bool cut) {
-  if (bytes.empty()) return kFoundEnd;
+// A backslash is doubled so that each escape stands for one byte.
+std::string printable(const std::string& bytes) {
   static const char kHex[] = "0123456789ABCDEF";
-  std::string text = "'";
+  std::string text;
   for (const char c : bytes) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte == '\\') {
@@ -88,7 +86,12 @@ std::string foundText(const std::string& bytes, bool cut) {
       text += c;
     }
   }
-  return text + (cut ? "'..." : "'");
+  return text;
+}
+
+std::string foundText(const std::string& bytes, bool cut) {
+  if (bytes.empty()) return kFoundEnd;
+  return "'" + printable(bytes) + (cut ? "'..." : "'");
 }
 
 std::string dueOrder() { return "the order"; }
@@ -187,7 +190,8 @@ std::string textDuplicate(const std::string& column, std::int32_t c) {
          ", the same as the one before it in the row";
 }
 
-std::string textMissingPairs(std::uint64_t read, std::int64_t entries, bool valueAlone) {
+std::string textMissingPairs(std::uint64_t read, std::int64_t entries, bool valueAlone,
+                             std::uint64_t reported) {
   const auto all = static_cast<std::uint64_t>(entries);
   std::string text =
       "the text ends after " + number(read) + " of " + counted(all, "entry", "entries");
@@ -197,8 +201,17 @@ std::string textMissingPairs(std::uint64_t read, std::int64_t entries, bool valu
     ++next;
   }
   if (next > all) return text;
-  return text + (valueAlone ? "; " : ": ") + entryRange(next, all) +
-         (next == all ? " reads" : " read") + " as 0.0 in column 0";
+  text += (valueAlone ? "; " : ": ") + entryRange(next, all) +
+          (next == all ? " reads" : " read") + " as 0.0 in column 0";
+  const std::uint64_t missing = all - next + 1;
+  if (reported == missing)
+    return text + ", and a run reports " + (missing == 1 ? "it" : "each") +
+           " as a stored zero";
+  if (reported == 0)
+    return text + ", before the first row start: a run " +
+           (missing == 1 ? "does not report it" : "reports none of them");
+  return text + ", and a run reports each as a stored zero but the " +
+         number(missing - reported) + " before the first row start";
 }
 
 std::string textTrailing(std::int64_t entries) {

@@ -38,9 +38,13 @@ const char* kindName(Kind kind);  // "column-zero"
 Severity severityOf(Kind kind);
 const char* severityName(Severity severity);  // "warning"
 
+// Any text as one line of plain text: the bytes a terminal would act on, or
+// that are not ASCII, as \xNN, a backslash doubled. A file's name is shown so.
+std::string printable(const std::string& bytes);
+
 // Where the text found at a finding's place goes in its sentence.
 constexpr char kFoundMark = '\x01';
-// The text found there, quoted; or the end of the file.
+// The text found there, printable and quoted; or the end of the file.
 std::string foundText(const std::string& bytes, bool cut);
 extern const char kFoundEnd[];     // "the end of the file"
 extern const char kFoundUnread[];  // for a file that cannot be read again
@@ -71,7 +75,9 @@ std::string textColumnZero(const std::string& column);
 std::string textUpper(const std::string& column, std::int32_t c, std::uint64_t row);
 std::string textUnsorted(const std::string& column, std::int32_t c, std::int32_t before);
 std::string textDuplicate(const std::string& column, std::int32_t c);
-std::string textMissingPairs(std::uint64_t read, std::int64_t entries, bool valueAlone);
+// `reported` of the pairs not read lie in a row, and a run reports them.
+std::string textMissingPairs(std::uint64_t read, std::int64_t entries, bool valueAlone,
+                             std::uint64_t reported);
 std::string textTrailing(std::int64_t entries);
 std::string textUnderflow(const std::string& value);
 std::string textZero(std::uint64_t row, std::int64_t column);

@@ -16,6 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The bytes after the last pair in which the check looks for text.
+constexpr std::uint64_t kTrailingReach = std::uint64_t{1} << 20;
+
 // One file, section by section as the loader reads it. Each step returns
 // false where the loader would refuse the file and the check stops.
 class FileCheck {
@@ -202,21 +205,33 @@ void FileCheck::readPairs() {
     return;
   }
   if (pairs.pairsRead() < count) {
+    // Each pair the text does not hold reads 0.0 in column 0, which a run
+    // reports as a stored zero of its row; those before the first row start
+    // belong to none.
+    const std::uint64_t firstMissing = pairs.pairsRead() + (pairs.valueAlone() ? 1 : 0);
+    const std::uint64_t firstReported =
+        std::max<std::uint64_t>(firstMissing, static_cast<std::uint64_t>(rowStart_[1]));
+    const std::uint64_t reported = count > firstReported ? count - firstReported : 0;
+    report_.zeros += reported;
     add(Kind::kMissingPairs, numbers_.consumed(),
-        textMissingPairs(pairs.pairsRead(), report_.entries, pairs.valueAlone()));
+        textMissingPairs(pairs.pairsRead(), report_.entries, pairs.valueAlone(),
+                         reported));
     return;
   }
   readRest();
 }
 
-// Anything after the last pair, and on to the end of the text, for a Ctrl-Z
-// that may end it.
+// Whether anything follows the last pair: the reading goes on only to the
+// next token, and no further than kTrailingReach. A run reads nothing after
+// the last pair, so the check takes no longer than the run however the file
+// goes on, an endless stream too; a Ctrl-Z further on ends nothing that is
+// read.
 void FileCheck::readRest() {
-  if (numbers_.numberFollows())
+  if (numbers_.tokenWithin(kTrailingReach))
     add(Kind::kTrailing, numbers_.consumed(), textTrailing(report_.entries));
-  numbers_.skipText();
 }
 
+// Only where the reading has reached the end of the text at a Ctrl-Z.
 void FileCheck::noteCtrlZ() {
   if (!numbers_.textCut()) return;
   const std::uint64_t at = numbers_.consumed();

@@ -180,10 +180,22 @@ bool NumberScanner::numberFollows() {
   return in_.good();
 }
 
-void NumberScanner::skipText() {
-  do {
-    next_ = end_;
-  } while (fill());
+bool NumberScanner::tokenWithin(std::uint64_t reach) {
+  if (!in_.good()) return false;
+  const std::uint64_t limit = consumed() + reach;
+  for (;;) {
+    const std::uint64_t left = limit - consumed();
+    const char* p = next_;
+    const char* const end = static_cast<std::uint64_t>(end_ - p) > left ? p + left : end_;
+    while (p != end && isSpace(*p)) ++p;
+    next_ = p;
+    if (p != end) return true;
+    if (consumed() == limit) return false;
+    if (!fill()) {
+      in_.setstate(std::ios_base::eofbit);
+      return false;
+    }
+  }
 }
 
 void NumberScanner::skipSpace() {

@@ -33,6 +33,9 @@ class NumberScanner {
   // Whether another number follows: skips whitespace, and the end of the
   // input after it is no failure; a stream that is not good is not touched.
   bool numberFollows();
+  // As numberFollows(), but looks at no more than the next `reach` bytes:
+  // false, with the state as it is, when they are all whitespace.
+  bool tokenWithin(std::uint64_t reach);
   // Skips a UTF-8 byte order mark (EF BB BF), which editors may put at the
   // start of a text file; anything else stays to be read. Only before the
   // first extraction.
@@ -57,12 +60,11 @@ class NumberScanner {
   // Whether the last extraction failed on a number out of range for its
   // type (the stream then stores the type's largest or smallest value).
   bool lastOutOfRange() const { return outOfRange_; }
-  // Reads the rest of the text, to its end, extracting nothing.
-  void skipText();
-  // Whether the reading has reached the end of the text and this platform's
-  // text mode ended the text before the input (Windows: at a Ctrl-Z, the
-  // byte at consumed()).
-  bool textCut() const { return drained_ && textEnded_; }
+  // Whether the extractions have reached the end of the text, and this
+  // platform's text mode ended the text before the input (Windows: at a
+  // Ctrl-Z, the byte at consumed()). Text read ahead, and handed back to be
+  // extracted, is not reached until it has all been looked at.
+  bool textCut() const { return drained_ && textEnded_ && next_ == end_; }
 
   // The hand-over to the pair reader, which converts text on other threads.
   // take() moves up to `size` bytes of the text not yet read to `to`, first
