@@ -104,14 +104,15 @@ endif()
 
 include(CPack)
 
-# The zip is cross-built from a Linux build tree, in a build of its own.
+# The zip is cross-built from a Linux build tree, in a build of its own with
+# the same warnings setting.
 option(TRITABLE_PACKAGE_WIN32 "Also cross-build the Windows zip" OFF)
 if(TRITABLE_PACKAGE_WIN32)
   set(win32_dir ${CMAKE_BINARY_DIR}/win32)
   add_custom_target(package_win32 ALL
     COMMAND ${CMAKE_COMMAND} -S ${CMAKE_SOURCE_DIR} -B ${win32_dir} -G Ninja
             --toolchain ${CMAKE_SOURCE_DIR}/cmake/mingw-w64-i686.cmake
-            -DCMAKE_BUILD_TYPE=Release -DTRITABLE_TESTS=OFF -DTRITABLE_WERROR=ON
+            -DCMAKE_BUILD_TYPE=Release -DTRITABLE_TESTS=OFF -DTRITABLE_WERROR=${TRITABLE_WERROR}
     COMMAND ${CMAKE_COMMAND} --build ${win32_dir}
     COMMAND ${CMAKE_CPACK_COMMAND} --config ${win32_dir}/CPackConfig.cmake
             -B ${CMAKE_BINARY_DIR}/packages

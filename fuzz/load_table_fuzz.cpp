@@ -29,6 +29,7 @@
 #include "matrix/lower_matrix.h"
 #include "report/picture.h"
 #include "support/fatal_stop_throw.h"
+#include "support/refusals.h"
 #include "support/strings.h"
 #include "support/texts.h"
 
@@ -144,10 +145,8 @@ void checkRefusal(const Findings& findings, const std::string& refusal) {
     if (severityOf(f.kind) == Severity::kError && (first == nullptr || f.at < first->at))
       first = &f;
   if (first == nullptr) finding("an error and none shown");
-  const std::string expected = first->kind == Kind::kOpen       ? kMatrixOpenError
-                               : first->kind == Kind::kTooLarge ? kMemAllocError
-                                                                : kReadDataError;
-  if (refusal != expected) finding("the check's first error is not the refusal");
+  if (refusal != refusalFor(first->kind))
+    finding("the check's first error is not the refusal");
 }
 
 void checkTheCheck(const Run& run) {

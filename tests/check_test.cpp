@@ -21,6 +21,7 @@
 #include "support/matrix_text.h"
 #include "support/pair_outcome.h"
 #include "support/paths.h"
+#include "support/refusals.h"
 #include "support/strings.h"
 #include "support/texts.h"
 #include "work/work_plan.h"
@@ -328,12 +329,6 @@ RunOutcome runOn() {
     run.refusal = stop.message;
   }
   return run;
-}
-
-// The run's message for a file whose first error is of this kind.
-std::string refusalFor(Kind kind) {
-  if (kind == Kind::kOpen) return kMatrixOpenError;
-  return kind == Kind::kTooLarge ? kMemAllocError : kReadDataError;
 }
 
 // The check holds to the run: an error exactly for the files a run refuses,

@@ -9,6 +9,7 @@
 #include "support/files.h"
 #include "support/matrix_text.h"
 #include "support/paths.h"
+#include "support/refusals.h"
 #include "support/texts.h"
 
 namespace {
@@ -131,8 +132,7 @@ class RefusedFile : public testing::TestWithParam<fs::path> {};
 
 TEST_P(RefusedFile, StopsWithItsMessageBeforeAnyTable) {
   const fs::path file = GetParam();
-  const std::string folder = file.parent_path().filename().string();
-  const std::string message = folder == "mem_alloc_err" ? kMemAllocError : kReadDataError;
+  const std::string message = refusalOfFixture(file);
   ScratchDir dir;
   fs::copy_file(file, "filematr.dat");
   try {

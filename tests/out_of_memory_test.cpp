@@ -174,14 +174,18 @@ std::string ringedMatrixFile() {
 // Each allocation that `failing` counts made to fail in turn, for k = 0, 1,
 // 2, ... until a try makes fewer than k: `attempt(k)` (k < 0: none fails)
 // must give what it gives without failures, or end with the memory message
-// on a line of its own and no picture.
+// on a line of its own and no picture. Where allocations are `due`, a try
+// that makes none fails.
 template <typename Attempt>
-void expectTheSameOrTheMemoryMessage(Attempt attempt, const Failing& failing) {
+void expectTheSameOrTheMemoryMessage(Attempt attempt, const Failing& failing, bool due) {
   const Outcome expected = attempt(-1);
   long sameResults = 0, memoryMessages = 0;
   for (long k = 0;; ++k) {
     const Outcome got = attempt(k);
-    if (k == 0 && !got.failed) GTEST_SKIP() << "no allocation of these is made";
+    if (k == 0 && !got.failed) {
+      if (due) FAIL() << "no allocation that " << failing.name << " counts is made";
+      GTEST_SKIP() << "no allocation of these is made";
+    }
     if (!got.failed) break;
     SCOPED_TRACE("allocation " + std::to_string(k) + " fails");
     if (endsWith(got.console, kMemAllocError)) {
@@ -210,8 +214,10 @@ void expectTheSameResultsOrTheMemoryMessage(const std::string& matrix,
   const WorkPlan plan = threadedPlan();
   ASSERT_NE(run(matrix, plan, -1, failing).console.find(kPictureWritten),
             std::string::npos);
+  // With threads, the crews format rows of the table in memory of their own.
+  const bool due = failing.who != Counted::kCrewThreads || plan.threads > 1;
   expectTheSameOrTheMemoryMessage([&](long k) { return run(matrix, plan, k, failing); },
-                                  failing);
+                                  failing, due);
 }
 
 const Failing kOnceOnAnyThread{"OnceOnAnyThread", Counted::kEveryThread, false, true,
@@ -258,7 +264,8 @@ TEST_P(OutOfMemory, AnyAllocationThatFailsGivesTheSameCheckOrTheMemoryMessage) {
   // the cases that fail only theirs are skipped. No try writes a table: it
   // equals the one without failures, none.
   expectTheSameOrTheMemoryMessage(
-      [&](long k) { return check(matrix, plan, k, GetParam()); }, GetParam());
+      [&](long k) { return check(matrix, plan, k, GetParam()); }, GetParam(),
+      GetParam().who != Counted::kCrewThreads);
 }
 
 // A crew's thread that cannot have memory leaves its work to the calling

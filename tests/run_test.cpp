@@ -9,6 +9,7 @@
 #include "platform/output_file.h"
 #include "support/paths.h"
 #include "support/program_test.h"
+#include "support/refusals.h"
 #include "support/strings.h"
 #include "support/texts.h"
 
@@ -230,36 +231,24 @@ TEST_F(Run, DirectoryNamedLikeTheMatrixFileIsNoMatrixFile) {
   EXPECT_EQ(readText(dir.path() / "output.txt"), "an earlier table\n");
 }
 
-struct Refusal {
-  const char* name;
-  const char* file;
-  const char* message;
-};
-
-void PrintTo(const Refusal& refusal, std::ostream* os) { *os << refusal.name; }
-
-class Refused : public Run, public testing::WithParamInterface<Refusal> {};
+// Each file of these folders is named after its defect; the program stops on
+// it with the folder's message and status 1, and leaves an empty table.
+class Refused : public Run, public testing::WithParamInterface<fs::path> {};
 
 TEST_P(Refused, StopsWithStatusOneAndAnEmptyTable) {
-  matrix(GetParam().file);
+  matrixFrom(GetParam());
   const RunResult r = run();
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(startsWith(r.console, GetParam().message)) << r.console;
+  EXPECT_TRUE(startsWith(r.console, refusalOfFixture(GetParam()))) << r.console;
   EXPECT_EQ(r.console.find("results are"), std::string::npos);
-  EXPECT_EQ(readText(dir.path() / "output.txt"), "");
+  ASSERT_TRUE(fs::exists(dir.path() / "output.txt"));
+  EXPECT_EQ(fs::file_size(dir.path() / "output.txt"), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, Refused,
-    testing::Values(
-        Refusal{"WordAmongPairs", "3\n4 5 6\n0 0 1 2\n-1 1\nword 2\n", kReadDataError},
-        Refusal{"OverflowEndsTheFile", "3\n4 5 6\n0 0 1 2\n-1 1\n1e999", kReadDataError},
-        Refusal{"LostDiagonalValue", "3\n4 5\n", kReadDataError},
-        Refusal{"MoreEntriesThanCells", "3\n4 5 6\n0 0 1 4\n", kReadDataError},
-        Refusal{"HugeOrderShortFile", "100000000 1.0 2.0\n", kReadDataError},
-        Refusal{"Order4294967295", "4294967295\n", kMemAllocError},
-        Refusal{"Order536870911", "536870911\n", kMemAllocError}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Fixtures, Refused,
+                         testing::ValuesIn(fixtureFiles({"mem_alloc_err",
+                                                         "read_data_error"})),
+                         [](const auto& info) { return fixtureName(info.param); });
 
 TEST_F(Run, FatalStopWritesNoPictureAndLeavesAnEarlierOneAsItWas) {
   const fs::path picture = dir.path() / "output.png";

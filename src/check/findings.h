@@ -29,7 +29,6 @@ class Findings {
   // caller adds it.
   bool count(Kind kind) { return ++counts_[static_cast<int>(kind)] <= kShown; }
   void add(Finding finding) { shown_.push_back(std::move(finding)); }
-  // Counts and adds.
   void add(Kind kind, std::uint64_t at, std::string text) {
     if (count(kind)) add(Finding{kind, true, at, std::move(text)});
   }

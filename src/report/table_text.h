@@ -13,9 +13,7 @@
 // thread's share of a round is until it is written in its place.
 class TableText {
  public:
-  // Kept whole.
   explicit TableText(const CellFormat& format);
-  // Sent to `out`.
   TableText(const CellFormat& format, std::ostream& out, std::size_t flushSize);
   TableText(const TableText&) = delete;
   TableText& operator=(const TableText&) = delete;

@@ -7,6 +7,7 @@
 #include "platform/text_mode.h"
 #include "report/cell_format.h"
 #include "report/table_text.h"
+#include "report/write_table.h"
 #include "texts/texts.h"
 #include "work/work_crew.h"
 
@@ -111,6 +112,8 @@ class RoundWriter {
   // False, with nothing written, when there is no memory for the rounds.
   bool prepare(const CellFormat& format);
   void writeAll();
+  // The rows the crew formatted that have been written.
+  std::uint32_t crewRows() const { return crewRows_; }
 
  private:
   bool divide(Round& round);
@@ -123,6 +126,7 @@ class RoundWriter {
   const std::uint64_t lineEnd_;
   Round rounds_[2];
   std::uint32_t next_ = 1;  // the first row not yet planned
+  std::uint32_t crewRows_ = 0;
 };
 
 bool RoundWriter::prepare(const CellFormat& format) {
@@ -173,6 +177,7 @@ void RoundWriter::write(Round& round, bool formatted) {
     }
     for (const ZeroReport& zero : share.reports) writeReport(zero);
     table_.append(share.text);
+    crewRows_ += share.last - share.first;
   }
 }
 
@@ -206,26 +211,32 @@ bool worthThreads(const WorkPlan& plan, std::uint32_t n, std::uint32_t nnz) {
 
 }  // namespace
 
-void LowerMatrix::writeTable() {
-  {
-    const CellFormat format;
-    TableText table(format, outFile, plan_.tableFlush);
-    for (std::uint64_t k = 0; k <= n; ++k) table.count(k);
-    table.lineEnd();
+std::uint32_t writeTriangleTable(const LowerMatrix& m, std::ostream& out,
+                                 const WorkPlan& plan) {
+  const CellFormat format;
+  TableText table(format, out, plan.tableFlush);
+  for (std::uint64_t k = 0; k <= m.n; ++k) table.count(k);
+  table.lineEnd();
 
-    std::uint32_t i = 1;
-    if (worthThreads(plan_, n, nnz)) {
-      WorkCrew crew(plan_.threads);
-      RoundWriter rounds(*this, table, crew, plan_.tableShare);
-      if (crew.size() > 0 && rounds.prepare(format)) {
-        rounds.writeAll();
-        i = n + 1;
-      }
+  std::uint32_t crewRows = 0;
+  std::uint32_t i = 1;
+  if (worthThreads(plan, m.n, m.nnz)) {
+    WorkCrew crew(plan.threads);
+    RoundWriter rounds(m, table, crew, plan.tableShare);
+    if (crew.size() > 0 && rounds.prepare(format)) {
+      rounds.writeAll();
+      crewRows = rounds.crewRows();
+      i = m.n + 1;
     }
-    for (; i <= n; ++i) writeRow(*this, i, table, ReportNow{});
-
-    table.text(kClosingText);
-    table.flush();
   }
+  for (; i <= m.n; ++i) writeRow(m, i, table, ReportNow{});
+
+  table.text(kClosingText);
+  table.flush();
+  return crewRows;
+}
+
+void LowerMatrix::writeTable() {
+  writeTriangleTable(*this, outFile, plan_);
   outFile.close();
 }

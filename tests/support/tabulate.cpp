@@ -1,6 +1,7 @@
 #include "support/tabulate.h"
 
 #include "matrix/lower_matrix.h"
+#include "report/write_table.h"
 #include "support/capture_console.h"
 #include "support/files.h"
 
@@ -12,7 +13,9 @@ Tabulated tabulate(const std::string& matrixFile, const WorkPlan& plan) {
     CaptureConsole console;
     {
       LowerMatrix ob(plan);
-      ob.writeTable();
+      // writeTable, which says nothing of the crew.
+      result.crewRows = writeTriangleTable(ob, ob.outFile, plan);
+      ob.outFile.close();
     }
     result.console = console.text();
   }

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+
+class LowerMatrix;
+struct WorkPlan;
+
+// The triangle table of `m` written to `out` by `plan`, its stored zeros
+// reported on the console as their rows are written: what writeTable writes
+// to outFile before it closes it. Returns the rows that a crew formatted, so
+// that a test can see the threaded writer at work: none when the table is not
+// worth threads or no thread could be had.
+std::uint32_t writeTriangleTable(const LowerMatrix& m, std::ostream& out,
+                                 const WorkPlan& plan);

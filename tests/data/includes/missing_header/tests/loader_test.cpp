@@ -1,0 +1,1 @@
+#include "matrix/lower_matrx.h"

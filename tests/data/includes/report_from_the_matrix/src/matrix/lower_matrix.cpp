@@ -1,0 +1,3 @@
+#include "matrix/lower_matrix.h"
+#include "platform/text_mode.h"
+#include "report/picture.h"

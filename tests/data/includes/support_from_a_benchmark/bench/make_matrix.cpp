@@ -1,0 +1,1 @@
+#include "support/matrix_text.h"
