@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -490,6 +491,17 @@ std::uint64_t memoryAllowance(std::uint64_t arrayBytes,
          untouchedBytes * TRITABLE_HANDED_OUT_SHADOW / 8 + (std::uint64_t{64} << 20);
 }
 
+// Copies of `line` after what the file holds, the last one cut so that the
+// file is `size` bytes: all of it on the disk, no hole.
+void appendUpTo(const fs::path& path, const std::string& line, std::uint64_t size) {
+  std::string lines;
+  while (lines.size() < (1u << 20)) lines += line;
+  std::ofstream out(path, std::ios::binary | std::ios::app);
+  for (std::uint64_t at = fs::file_size(path); at < size; at += lines.size())
+    out.write(lines.data(), static_cast<std::streamsize>(
+                                std::min<std::uint64_t>(lines.size(), size - at)));
+}
+
 struct HugeRequest {
   const char* name;
   std::function<std::string()> file;
@@ -567,6 +579,25 @@ INSTANTIATE_TEST_SUITE_P(
                           .text();
                     },
                     kReadDataError, 31624ull * 8 + 31625ull * 4, 499000001ull * 12},
+        // 60000 rows claim 536870910 entries, 6 GiB of arrays, in a file of
+        // 2 GiB that is refused at its first pair: memory for what is read,
+        // not for what the rest of the file could hold.
+        HugeRequest{"EntryCount536870910InTwoGigabytesOfZeroBytes", nullptr,
+                    kReadDataError, 60001ull * 8 + 60002ull * 4, 536870911ull * 12,
+                    [](const fs::path& p) {
+                      writeText(p, MatrixText(60000).entryCount(536870910).text());
+                      fs::resize_file(p, std::uintmax_t{2} << 30);
+                      return nullptr;
+                    }},
+        HugeRequest{
+            "EntryCount536870910InTwoGigabytesOfPairsAfterAWord", nullptr, kReadDataError,
+            60001ull * 8 + 60002ull * 4, 536870911ull * 12,
+            [](const fs::path& p) {
+              writeText(p,
+                        MatrixText(60000).entryCount(536870910).trailing("x 1\n").text());
+              appendUpTo(p, "1.5 1\n", std::uint64_t{2} << 30);
+              return nullptr;
+            }},
         // 65537 rows leave room for 2147483647 entries: 16 GiB of values.
         HugeRequest{"EntryCount2147483647",
                     [] { return MatrixText(65537).entryCount(2147483647).text(); },

@@ -108,7 +108,6 @@ WorkPlan threadedPlan() {
   plan.readBlock = 32;
   plan.readBatch = 100;
   plan.minPairs = 1;
-  plan.minZeroBytes = 1;
   plan.tableFlush = 1 << 20;
   plan.tableShare = 32 << 10;
   plan.minTableBytes = 0;
