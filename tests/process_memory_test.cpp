@@ -1,21 +1,32 @@
 // The whole process, from before its entry point, with its k-th allocation
 // failing, for k = 0, 1, 2, ... until a run makes fewer: each run gives the
 // results of a run without failures, or ends with "mem_alloc_err" and status
-// 1; never a crash or an uncaught exception.
+// 1; never a crash or an uncaught exception. An earlier "output.png" is
+// there before each run: it is the new picture afterwards, or, after the
+// memory message, the earlier one as it was, byte for byte.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/paths.h"
 #include "support/program_test.h"
+#include "support/strings.h"
 #include "support/texts.h"
 
 namespace {
 
-class ProcessMemory : public ProgramTest {
+struct Drawing {
+  const char* name;
+  std::vector<std::string> args;
+};
+
+void PrintTo(const Drawing& d, std::ostream* os) { *os << d.name; }
+
+class ProcessMemory : public ProgramTest, public testing::WithParamInterface<Drawing> {
  protected:
   RunResult runFailing(long k, const fs::path& mark) const {
-    RunOptions o = options({"--picture"});
+    RunOptions o = options(GetParam().args);
     o.env = {"TRITABLE_FAIL_ALLOCATION=" + std::to_string(k),
              "TRITABLE_FAILED_MARK=" + mark.string()};
     return runProgram(TRITABLE_FAILING_NEW, o);
@@ -24,36 +35,50 @@ class ProcessMemory : public ProgramTest {
   TempDir marks;
 };
 
-TEST_F(ProcessMemory, AnyAllocationThatFailsGivesTheResultsOrTheMemoryMessage) {
+// Longer than the picture that takes its place, which must then cut it.
+const std::string kEarlierPicture(50000, 'e');
+
+TEST_P(ProcessMemory, AnyAllocationThatFailsGivesTheResultsOrTheMemoryMessage) {
   matrixFrom(dataDir() / "tables" / "stored_zeros.dat");
+  writeText(dir.path() / "output.png", kEarlierPicture);
   const RunResult expected = runFailing(-1, marks.path() / "never");
-  ASSERT_EQ(expected.status, 0) << expected.console;
+  ASSERT_NE(expected.console.find(kPictureWritten), std::string::npos)
+      << expected.console;
   const std::string table = readBytes(dir.path() / "output.txt");
   const std::string picture = readBytes(dir.path() / "output.png");
+  ASSERT_TRUE(startsWith(picture, "\x89PNG"));
+  ASSERT_LT(picture.size(), kEarlierPicture.size());
   long sameResults = 0, memoryMessages = 0;
   for (long k = 0;; ++k) {
     const fs::path mark = marks.path() / std::to_string(k);
     fs::remove(dir.path() / "output.txt");
-    fs::remove(dir.path() / "output.png");
+    writeText(dir.path() / "output.png", kEarlierPicture);
     const RunResult r = runFailing(k, mark);
     if (!fs::exists(mark)) break;
     SCOPED_TRACE("allocation " + std::to_string(k) + " fails");
-    if (r.status == 1) {
+    if (r.console.find(kMemAllocError) != std::string::npos) {
       // The message, then the platform's hold, which may have its own prompt.
       ++memoryMessages;
-      EXPECT_NE(r.console.find(kMemAllocError), std::string::npos) << r.console;
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.console.find("picture is"), std::string::npos) << r.console;
       EXPECT_EQ(r.console.find("results are"), std::string::npos) << r.console;
+      EXPECT_TRUE(readBytes(dir.path() / "output.png") == kEarlierPicture);
       continue;
     }
     ++sameResults;
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, expected.status);
     EXPECT_EQ(r.console, expected.console);
     EXPECT_EQ(readBytes(dir.path() / "output.txt"), table);
-    EXPECT_EQ(readBytes(dir.path() / "output.png"), picture);
+    EXPECT_TRUE(readBytes(dir.path() / "output.png") == picture);
   }
   // The very first one, before the run, stops it.
   EXPECT_GT(memoryMessages, 0);
   EXPECT_GT(sameResults + memoryMessages, 10);
 }
+
+INSTANTIATE_TEST_SUITE_P(Drawings, ProcessMemory,
+                         testing::Values(Drawing{"Run", {"--picture"}},
+                                         Drawing{"Check", {"--check", "--picture"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
