@@ -51,6 +51,25 @@ void expandRow(const std::uint8_t* cells, const PaletteImage& image,
     std::memset(pixel, cells[c], image.scale);
 }
 
+// The signature, the image's header and its palette.
+void writeHead(std::ostream& out, const PaletteImage& image) {
+  writeBytes(out, kSignature, sizeof kSignature);
+
+  std::uint8_t header[13];
+  put32(header, image.columns * image.scale);
+  put32(header + 4, image.rows * image.scale);
+  header[8] = 8;   // bits a pixel
+  header[9] = 3;   // indexed colour
+  header[10] = 0;  // deflate
+  header[11] = 0;  // the five filter types
+  header[12] = 0;  // not interlaced
+  writeChunk(out, "IHDR", header, sizeof header);
+
+  std::uint8_t palette[256 * 3];
+  std::memcpy(palette, image.palette, std::size_t{image.colours} * 3);
+  writeChunk(out, "PLTE", palette, std::size_t{image.colours} * 3);
+}
+
 // zlib takes its memory where the rest of the program does, so that memory
 // that runs out for it is found, and can be made to run out in tests, as
 // theirs is.
@@ -143,21 +162,7 @@ PngWriter::~PngWriter() = default;
 // row above.
 void PngWriter::write(std::ostream& out) {
   const PaletteImage& image = image_;
-  writeBytes(out, kSignature, sizeof kSignature);
-
-  std::uint8_t header[13];
-  put32(header, image.columns * image.scale);
-  put32(header + 4, image.rows * image.scale);
-  header[8] = 8;   // bits a pixel
-  header[9] = 3;   // indexed colour
-  header[10] = 0;  // deflate
-  header[11] = 0;  // the five filter types
-  header[12] = 0;  // not interlaced
-  writeChunk(out, "IHDR", header, sizeof header);
-
-  std::uint8_t palette[256 * 3];
-  std::memcpy(palette, image.palette, std::size_t{image.colours} * 3);
-  writeChunk(out, "PLTE", palette, std::size_t{image.colours} * 3);
+  writeHead(out, image);
 
   Parts& p = *parts_;
   for (std::uint32_t r = 0; r < image.rows; ++r) {
