@@ -390,6 +390,32 @@ INSTANTIATE_TEST_SUITE_P(
                           }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// --- The check's picture is a file the program reads or writes -------------
+
+// "output.png" a symbolic link to the checked file, to the run's matrix file
+// or to the table: the picture is refused and each stays as it was.
+TEST_F(Fault, CheckedPictureLinkedToAFileTheProgramUsesIsAWriteError) {
+  const std::string original = readText(dataDir() / "tables" / "example.dat");
+  const std::string checked = MatrixText(4).pair(3, "2.5", 1).text();
+  matrix(original);
+  writeText(dir.path() / "other.dat", checked);
+  writeText(dir.path() / "output.txt", "an earlier table\n");
+  for (const char* target : {"other.dat", "filematr.dat", "output.txt"}) {
+    SCOPED_TRACE(target);
+    fs::remove(dir.path() / "output.png");
+    fs::create_symlink(target, dir.path() / "output.png");
+    const RunResult r = run({"--check", "--picture", "other.dat"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(endsWith(
+        r.console, std::string("other.dat: 0 errors, 0 warnings\n") + kPictureWriteError))
+        << r.console;
+    EXPECT_TRUE(readText(dir.path() / "other.dat") == checked) << "other.dat changed";
+    EXPECT_TRUE(readText(dir.path() / "filematr.dat") == original)
+        << "filematr.dat changed";
+    EXPECT_EQ(readText(dir.path() / "output.txt"), "an earlier table\n");
+  }
+}
+
 // --- "filematr.dat" cannot be read ----------------------------------------
 
 struct Unreadable {

@@ -15,10 +15,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Whether the picture's name reaches the matrix file or the table (a hard
-// or symbolic link to either): writing the picture would destroy it.
+// Whether the picture's name reaches a file the program reads or writes (a
+// hard or symbolic link to one): the matrix file drawn, "filematr.dat",
+// which a run reads whatever file the check was given, or the table.
+// Writing the picture would destroy it.
 bool namesAnotherFile(const fs::path& picture, const fs::path& matrixFile) {
-  return sameFile(picture, matrixFile) || sameFile(picture, kTableFileName);
+  for (const fs::path& other :
+       {matrixFile, fs::path(kMatrixFileName), fs::path(kTableFileName)})
+    if (sameFile(picture, other)) return true;
+  return false;
 }
 
 // What was there before, past the `size` bytes just written, goes.
