@@ -3,7 +3,8 @@
 // results of a run without failures, or ends with "mem_alloc_err" and status
 // 1; never a crash or an uncaught exception. An earlier "output.png" is
 // there before each run: it is the new picture afterwards, or, after the
-// memory message, the earlier one as it was, byte for byte.
+// memory message, the earlier one as it was, byte for byte, unless the new
+// one was told before memory ran out.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -60,9 +61,13 @@ TEST_P(ProcessMemory, AnyAllocationThatFailsGivesTheResultsOrTheMemoryMessage) {
       // The message, then the platform's hold, which may have its own prompt.
       ++memoryMessages;
       EXPECT_EQ(r.status, 1);
-      EXPECT_EQ(r.console.find("picture is"), std::string::npos) << r.console;
       EXPECT_EQ(r.console.find("results are"), std::string::npos) << r.console;
-      EXPECT_TRUE(readBytes(dir.path() / "output.png") == kEarlierPicture);
+      // Memory can run out after the picture (for the viewer): the picture is
+      // then the new one, all of it; before, the earlier one.
+      const bool told = r.console.find(kPictureWritten) != std::string::npos;
+      EXPECT_TRUE(readBytes(dir.path() / "output.png") ==
+                  (told ? picture : kEarlierPicture))
+          << (told ? "not the new picture" : "not the earlier picture");
       continue;
     }
     ++sameResults;
