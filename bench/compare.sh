@@ -20,14 +20,16 @@ runs=${RUNS:-9}
 . "$(dirname "$0")/common.sh"
 
 # How each program is started: Windows programs under one Wine server for the
-# whole comparison, with Notepad kept from starting.
+# whole comparison (the prefix's own, when it has one running already), with
+# Notepad kept from starting.
 starter=()
 if [[ $before == *.exe || $after == *.exe ]]; then
   : "${WINEPREFIX:?names the Wine prefix}"
   export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="notepad.exe=d;mscoree,mshtml="
   [ -e "$WINEPREFIX/system.reg" ] || { wineboot --init && wineserver -w; }
-  wineserver -p
-  trap 'wineserver -k 2>/dev/null || true; rm -rf "$scratch"' EXIT
+  if wineserver -p 2>/dev/null; then
+    trap 'wineserver -k 2>/dev/null || true; rm -rf "$scratch"' EXIT
+  fi
   starter=(wine)
 fi
 
