@@ -528,6 +528,11 @@ void appendUpTo(const fs::path& path, const std::string& line, std::uint64_t siz
                                 std::min<std::uint64_t>(lines.size(), size - at)));
 }
 
+// What reading a batch of pairs may take beside the arrays: its text and the
+// text read ahead (2 MiB each in the machine's plan), and the room its pairs
+// are converted into, 12 bytes for each pair of at least 4 bytes of text.
+constexpr std::uint64_t kOneBatch = 2 * (2u << 20) + (2u << 20) / 4 * 12;
+
 struct HugeRequest {
   const char* name;
   std::function<std::string()> file;
@@ -617,7 +622,7 @@ INSTANTIATE_TEST_SUITE_P(
                     }},
         HugeRequest{
             "EntryCount536870910InTwoGigabytesOfPairsAfterAWord", nullptr, kReadDataError,
-            60001ull * 8 + 60002ull * 4, 536870911ull * 12,
+            60001ull * 8 + 60002ull * 4 + kOneBatch, 536870911ull * 12,
             [](const fs::path& p) {
               writeText(p,
                         MatrixText(60000).entryCount(536870910).trailing("x 1\n").text());
