@@ -126,12 +126,12 @@ bool LowerMatrix::readEntries() {
   offVal[nnz] = 0.0;
   offCol[nnz] = 0;
 
-  // Not filled beforehand either: each pair is written as it is read, on the
-  // crew that converts its batch, so that a file refused at its first pair
-  // takes no memory for the pairs it claims. Pairs may end early only by
-  // running out of input; those not held are then 0.0 in column 0. A number
-  // that is there but does not convert is an error, also when it ends the
-  // file.
+  // Not filled beforehand either: each pair is written as it is read (by the
+  // crew that converts its batch, where there is one, which takes the pages
+  // side by side), so that a file refused at its first pair takes no memory
+  // for the pairs it claims. Pairs may end early only by running out of
+  // input; those not held are then 0.0 in column 0. A number that is there
+  // but does not convert is an error, also when it ends the file.
   readPairs(numbers, offVal, offCol, nnz, plan_);
   if (inFile.fail()) return false;
   if (!columnsFit()) return false;
