@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -460,6 +461,32 @@ INSTANTIATE_TEST_SUITE_P(
                           }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// --- The check's picture is a file the program reads or writes -------------
+
+// "output.png" a symbolic link to the checked file, to the run's matrix file
+// or to the table: the picture is refused and each stays as it was.
+TEST_F(Fault, CheckedPictureLinkedToAFileTheProgramUsesIsAWriteError) {
+  const std::string original = readText(dataDir() / "tables" / "example.dat");
+  const std::string checked = MatrixText(4).pair(3, "2.5", 1).text();
+  matrix(original);
+  writeText(dir.path() / "other.dat", checked);
+  writeText(dir.path() / "output.txt", "an earlier table\n");
+  for (const char* target : {"other.dat", "filematr.dat", "output.txt"}) {
+    SCOPED_TRACE(target);
+    fs::remove(dir.path() / "output.png");
+    fs::create_symlink(target, dir.path() / "output.png");
+    const RunResult r = run({"--check", "--picture", "other.dat"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(endsWith(
+        r.console, std::string("other.dat: 0 errors, 0 warnings\n") + kPictureWriteError))
+        << r.console;
+    EXPECT_TRUE(readText(dir.path() / "other.dat") == checked) << "other.dat changed";
+    EXPECT_TRUE(readText(dir.path() / "filematr.dat") == original)
+        << "filematr.dat changed";
+    EXPECT_EQ(readText(dir.path() / "output.txt"), "an earlier table\n");
+  }
+}
+
 // --- "filematr.dat" cannot be read ----------------------------------------
 
 struct Unreadable {
@@ -561,6 +588,22 @@ std::uint64_t memoryAllowance(std::uint64_t arrayBytes,
          untouchedBytes * TRITABLE_HANDED_OUT_SHADOW / 8 + (std::uint64_t{64} << 20);
 }
 
+// Copies of `line` after what the file holds, the last one cut so that the
+// file is `size` bytes: all of it on the disk, no hole.
+void appendUpTo(const fs::path& path, const std::string& line, std::uint64_t size) {
+  std::string lines;
+  while (lines.size() < (1u << 20)) lines += line;
+  std::ofstream out(path, std::ios::binary | std::ios::app);
+  for (std::uint64_t at = fs::file_size(path); at < size; at += lines.size())
+    out.write(lines.data(), static_cast<std::streamsize>(
+                                std::min<std::uint64_t>(lines.size(), size - at)));
+}
+
+// What reading a batch of pairs may take beside the arrays: its text and the
+// text read ahead (2 MiB each in the machine's plan), and the room its pairs
+// are converted into, 12 bytes for each pair of at least 4 bytes of text.
+constexpr std::uint64_t kOneBatch = 2 * (2u << 20) + (2u << 20) / 4 * 12;
+
 struct HugeRequest {
   const char* name;
   std::function<std::string()> file;
@@ -638,6 +681,25 @@ INSTANTIATE_TEST_SUITE_P(
                           .text();
                     },
                     kReadDataError, 31624ull * 8 + 31625ull * 4, 499000001ull * 12},
+        // 60000 rows claim 536870910 entries, 6 GiB of arrays, in a file of
+        // 2 GiB that is refused at its first pair: memory for what is read,
+        // not for what the rest of the file could hold.
+        HugeRequest{"EntryCount536870910InTwoGigabytesOfZeroBytes", nullptr,
+                    kReadDataError, 60001ull * 8 + 60002ull * 4, 536870911ull * 12,
+                    [](const fs::path& p) {
+                      writeText(p, MatrixText(60000).entryCount(536870910).text());
+                      fs::resize_file(p, std::uintmax_t{2} << 30);
+                      return nullptr;
+                    }},
+        HugeRequest{
+            "EntryCount536870910InTwoGigabytesOfPairsAfterAWord", nullptr, kReadDataError,
+            60001ull * 8 + 60002ull * 4 + kOneBatch, 536870911ull * 12,
+            [](const fs::path& p) {
+              writeText(p,
+                        MatrixText(60000).entryCount(536870910).trailing("x 1\n").text());
+              appendUpTo(p, "1.5 1\n", std::uint64_t{2} << 30);
+              return nullptr;
+            }},
         // 65537 rows leave room for 2147483647 entries: 16 GiB of values.
         HugeRequest{"EntryCount2147483647",
                     [] { return MatrixText(65537).entryCount(2147483647).text(); },

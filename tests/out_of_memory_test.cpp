@@ -5,7 +5,8 @@
 // failed allocation also stands for a thread that cannot be started, and for
 // the buffers the loader and the writer can do without. Each run must end
 // with the same table, console and picture as a run without failures, or
-// with "mem_alloc_err" and no results reported. So must the check.
+// with "mem_alloc_err", no results reported and the picture that was there
+// before as it was, byte for byte. So must the check.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -86,6 +87,17 @@ struct Outcome {
   bool failed = false;  // an allocation was made to fail
 };
 
+// What "output.png" holds before each try: longer than the picture that
+// takes its place, so that a picture written over it must also cut it.
+const std::string& earlierPicture() {
+  static const std::string bytes = [] {
+    std::string text;
+    while (text.size() < (1u << 17)) text += "an earlier picture\n";
+    return text;
+  }();
+  return bytes;
+}
+
 // A matrix with stored zeros on and off the diagonal, dense enough in its
 // first rows for them to be formatted on threads; its last rows, mostly
 // blank, are longer than the table's buffer, which must grow for them.
@@ -108,7 +120,6 @@ WorkPlan threadedPlan() {
   plan.readBlock = 32;
   plan.readBatch = 100;
   plan.minPairs = 1;
-  plan.minZeroBytes = 1;
   plan.tableFlush = 1 << 20;
   plan.tableShare = 32 << 10;
   plan.minTableBytes = 0;
@@ -140,6 +151,7 @@ Outcome run(const std::string& matrix, const WorkPlan& plan, long first,
             const Failing& failing) {
   ScratchDir dir;
   writeText("filematr.dat", matrix);
+  writeText("output.png", earlierPicture());
   Options options;
   options.picture = true;
   Outcome outcome;
@@ -174,11 +186,13 @@ std::string ringedMatrixFile() {
 // Each allocation that `failing` counts made to fail in turn, for k = 0, 1,
 // 2, ... until a try makes fewer than k: `attempt(k)` (k < 0: none fails)
 // must give what it gives without failures, or end with the memory message
-// on a line of its own and no picture. Where allocations are `due`, a try
-// that makes none fails.
+// on a line of its own, no picture reported and the earlier one as it was.
+// Where allocations are `due`, a try that makes none fails.
 template <typename Attempt>
 void expectTheSameOrTheMemoryMessage(Attempt attempt, const Failing& failing, bool due) {
   const Outcome expected = attempt(-1);
+  ASSERT_TRUE(startsWith(expected.picture, "\x89PNG"));
+  ASSERT_LT(expected.picture.size(), earlierPicture().size());
   long sameResults = 0, memoryMessages = 0;
   for (long k = 0;; ++k) {
     const Outcome got = attempt(k);
@@ -198,12 +212,14 @@ void expectTheSameOrTheMemoryMessage(Attempt attempt, const Failing& failing, bo
       EXPECT_TRUE(startsWith(expected.console, before) &&
                   (before.empty() || endsWith(before, "\n")))
           << got.console;
+      EXPECT_TRUE(got.picture == earlierPicture())
+          << got.picture.size() << " bytes, " << earlierPicture().size() << " before";
       continue;
     }
     ++sameResults;
     EXPECT_EQ(got.console, expected.console);
     EXPECT_EQ(got.table, expected.table);
-    EXPECT_EQ(got.picture, expected.picture);
+    EXPECT_TRUE(got.picture == expected.picture);
   }
   EXPECT_EQ(sameResults > 0, failing.someResult) << sameResults;
   EXPECT_EQ(memoryMessages > 0, failing.someStop) << memoryMessages;
@@ -238,6 +254,7 @@ Outcome check(const std::string& matrix, const WorkPlan& plan, long first,
               const Failing& failing) {
   ScratchDir dir;
   writeText("filematr.dat", matrix);
+  writeText("output.png", earlierPicture());
   Outcome outcome;
   Console console;
   std::ostream out(&console);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/output_file.h"
+#include "support/matrix_text.h"
 #include "support/paths.h"
 #include "support/program_test.h"
 #include "support/refusals.h"
@@ -184,19 +185,24 @@ TEST_F(Run, CheckedPictureThatCannotBeWrittenIsAWriteError) {
             std::string::npos)
       << r.console;
   fs::remove(picture);
-  // The checked file or a table under the picture's name stays as it was.
+  // A file the program reads or writes under the picture's name stays as it
+  // was: the checked file, the run's matrix file, the table.
+  const std::string checked = MatrixText(4).pair(3, "2.5", 1).text();
+  writeText(dir.path() / "other.dat", checked);
   writeText(dir.path() / "output.txt", "an earlier table\n");
-  for (const char* target : {"filematr.dat", "output.txt"}) {
+  for (const char* target : {"other.dat", "filematr.dat", "output.txt"}) {
     SCOPED_TRACE(target);
     fs::remove(picture);
     fs::create_hard_link(dir.path() / target, picture);
-    r = run({"--check", "--picture"});
+    r = run({"--check", "--picture", "other.dat"});
     EXPECT_EQ(r.status, 1);
     // The check's findings come first.
-    EXPECT_TRUE(r.console != kPictureWriteError &&
+    EXPECT_TRUE(startsWith(r.console, "other.dat:") &&
                 endsWith(r.console, kPictureWriteError))
         << r.console;
-    EXPECT_EQ(readText(dir.path() / "filematr.dat"), original);
+    EXPECT_TRUE(readText(dir.path() / "other.dat") == checked) << "other.dat changed";
+    EXPECT_TRUE(readText(dir.path() / "filematr.dat") == original)
+        << "filematr.dat changed";
     EXPECT_EQ(readText(dir.path() / "output.txt"), "an earlier table\n");
   }
 }

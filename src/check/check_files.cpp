@@ -77,8 +77,9 @@ void printSummary(const std::string& label, const FileReport& report, std::ostre
              '\n';
 }
 
-// False when the picture is not all on disk.
-bool writePicture(const std::string& name, const FileReport& report, std::ostream& out) {
+// Saves the checked file's picture and says where; false when it is not all
+// on disk.
+bool savePicture(const std::string& name, const FileReport& report, std::ostream& out) {
   const bool written = writePictureFile(*report.picture, fs::u8path(name));
   out << (written ? kPictureWritten : kPictureWriteError);
   return written;
@@ -97,7 +98,7 @@ int checkFiles(const std::vector<std::string>& names, bool picture, const WorkPl
       printFindings(name, label, report, out);
       printSummary(label, report, out);
       if (report.findings.errors() > 0 || report.findings.warnings() > 0) status = 1;
-      if (picture && report.findings.errors() == 0 && !writePicture(name, report, out))
+      if (picture && report.findings.errors() == 0 && !savePicture(name, report, out))
         status = 1;
     }
   } catch (const std::bad_alloc&) {

@@ -1,8 +1,6 @@
 #include "matrix/lower_matrix.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <new>
 #include <optional>
@@ -14,7 +12,6 @@
 #include "platform/same_file.h"
 #include "platform/text_mode.h"
 #include "texts/texts.h"
-#include "work/work_crew.h"
 
 namespace {
 
@@ -27,24 +24,6 @@ T* allocate(std::uint64_t count) {
 bool isDirectory(const char* name) {
   std::error_code error;
   return std::filesystem::is_directory(name, error);
-}
-
-// Zeroing a large array is mostly the system handing over its pages, one
-// fault at a time; on several threads those faults are taken side by side.
-void zeroInParallel(char* first, std::size_t bytes, const WorkPlan& plan) {
-  if (plan.threads > 1 && bytes >= plan.minZeroBytes) {
-    WorkCrew crew(plan.threads);
-    if (crew.size() > 0) {
-      const std::size_t share = bytes / crew.size() + 1;
-      const WorkCrew::Job zeroing = [&](unsigned w) {
-        const std::size_t begin = std::min(bytes, share * w);
-        std::memset(first + begin, 0, std::min(bytes, begin + share) - begin);
-      };
-      crew.start(zeroing);
-      if (crew.wait()) return;
-    }
-  }
-  std::memset(first, 0, bytes);
 }
 
 template <typename T>
@@ -146,18 +125,13 @@ bool LowerMatrix::readEntries() {
   }
   offVal[nnz] = 0.0;
   offCol[nnz] = 0;
-  // The pairs that the rest of the file has room for (each at least "1 1 ")
-  // are zeroed first, on threads, which take their pages side by side; the
-  // pairs beyond only when the file ends before them.
-  const std::optional<std::uint64_t> left = bytesAfter(fileName, numbers.consumed());
-  const std::size_t room =
-      left ? static_cast<std::size_t>(std::min<std::uint64_t>(nnz, (*left + 1) / 4)) : 0;
-  zeroInParallel(reinterpret_cast<char*>(offVal), room * sizeof *offVal, plan_);
-  zeroInParallel(reinterpret_cast<char*>(offCol), room * sizeof *offCol, plan_);
 
-  // Pairs may end early only by running out of input; those not held are 0.0
-  // in column 0. A number that is there but does not convert is an error,
-  // also when it ends the file.
+  // Not filled beforehand either: each pair is written as it is read (by the
+  // crew that converts its batch, where there is one, which takes the pages
+  // side by side), so that a file refused at its first pair takes no memory
+  // for the pairs it claims. Pairs may end early only by running out of
+  // input; those not held are then 0.0 in column 0. A number that is there
+  // but does not convert is an error, also when it ends the file.
   readPairs(numbers, offVal, offCol, nnz, plan_);
   if (inFile.fail()) return false;
   if (!columnsFit()) return false;

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -50,94 +51,8 @@ void expandRow(const std::uint8_t* cells, const PaletteImage& image,
     std::memset(pixel, cells[c], image.scale);
 }
 
-// The pixel rows deflated into IDAT chunks of `out`, as they are fed.
-class ImageData {
- public:
-  // Runs are what these images hold: run-length matching alone compresses
-  // them about as well as the default search and several times faster.
-  explicit ImageData(std::ostream& out) : out_(out), chunk_(kChunkBytes) {
-    std::memset(&zs_, 0, sizeof zs_);
-    // With these settings only the want of memory keeps it from starting.
-    if (deflateInit2(&zs_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK)
-      throw std::bad_alloc();
-    zs_.next_out = chunk_.data();
-    zs_.avail_out = static_cast<uInt>(chunk_.size());
-  }
-  ~ImageData() { deflateEnd(&zs_); }
-  ImageData(const ImageData&) = delete;
-  ImageData& operator=(const ImageData&) = delete;
-
-  // Z_NO_FLUSH cannot fail on a stream that started and has room to write.
-  void feed(std::vector<std::uint8_t>& bytes) {
-    zs_.next_in = bytes.data();
-    zs_.avail_in = static_cast<uInt>(bytes.size());
-    while (zs_.avail_in > 0) {
-      if (zs_.avail_out == 0) spill();
-      deflate(&zs_, Z_NO_FLUSH);
-    }
-  }
-
-  // The end of the stream; a stream that does not end shows in out's state.
-  void finish() {
-    int status;
-    do {
-      if (zs_.avail_out == 0) spill();
-      status = deflate(&zs_, Z_FINISH);
-    } while (status == Z_OK);
-    if (status == Z_STREAM_END && zs_.avail_out < chunk_.size()) spill();
-    if (status != Z_STREAM_END) out_.setstate(std::ios_base::badbit);
-  }
-
- private:
-  void spill() {
-    writeChunk(out_, "IDAT", chunk_.data(), chunk_.size() - zs_.avail_out);
-    zs_.next_out = chunk_.data();
-    zs_.avail_out = static_cast<uInt>(chunk_.size());
-  }
-
-  std::ostream& out_;
-  std::vector<std::uint8_t> chunk_;
-  z_stream zs_;
-};
-
-// The pixel rows. Each row is a filter byte and its indices; a row that
-// repeats the one above goes as filter Up and zeros, which run-length
-// matching takes as one run. Without an overlay every copy of a grid row
-// repeats it; with one, each copy is painted and compared with the row above.
-void writeImageData(std::ostream& out, const PaletteImage& image) {
-  const std::size_t width = std::size_t{image.columns} * image.scale;
-  std::vector<std::uint8_t> line(1 + width), repeat(1 + width, 0), painted, above;
-  line[0] = kFilterNone;
-  repeat[0] = kFilterUp;
-  if (image.overlay) {
-    painted.resize(1 + width);
-    above.resize(1 + width);
-  }
-  ImageData data(out);
-  for (std::uint32_t r = 0; r < image.rows; ++r) {
-    expandRow(image.grid + std::size_t{r} * image.columns, image, line.data() + 1);
-    if (!image.overlay) {
-      data.feed(line);
-      for (std::uint32_t copy = 1; copy < image.scale; ++copy) data.feed(repeat);
-      continue;
-    }
-    for (std::uint32_t copy = 0; copy < image.scale; ++copy) {
-      painted = line;
-      image.overlay(r * image.scale + copy, painted.data() + 1);
-      if (copy > 0 && painted == above) {
-        data.feed(repeat);
-      } else {
-        data.feed(painted);
-        above.swap(painted);
-      }
-    }
-  }
-  data.finish();
-}
-
-}  // namespace
-
-void writePng(std::ostream& out, const PaletteImage& image) {
+// The signature, the image's header and its palette.
+void writeHead(std::ostream& out, const PaletteImage& image) {
   writeBytes(out, kSignature, sizeof kSignature);
 
   std::uint8_t header[13];
@@ -153,7 +68,122 @@ void writePng(std::ostream& out, const PaletteImage& image) {
   std::uint8_t palette[256 * 3];
   std::memcpy(palette, image.palette, std::size_t{image.colours} * 3);
   writeChunk(out, "PLTE", palette, std::size_t{image.colours} * 3);
+}
 
-  writeImageData(out, image);
+// zlib takes its memory where the rest of the program does, so that memory
+// that runs out for it is found, and can be made to run out in tests, as
+// theirs is.
+voidpf zlibAllocate(voidpf, uInt items, uInt size) {
+  if (size != 0 && items > std::numeric_limits<std::size_t>::max() / size) return Z_NULL;
+  return ::operator new (std::size_t{items} * size, std::nothrow);
+}
+
+void zlibFree(voidpf, voidpf address) { ::operator delete(address); }
+
+// The pixel rows deflated into IDAT chunks of an output, as they are fed.
+// Its memory, zlib's and the chunk's, is had on construction.
+class ImageData {
+ public:
+  // Runs are what these images hold: run-length matching alone compresses
+  // them about as well as the default search and several times faster.
+  ImageData() : chunk_(kChunkBytes) {
+    std::memset(&zs_, 0, sizeof zs_);
+    zs_.zalloc = zlibAllocate;
+    zs_.zfree = zlibFree;
+    // With these settings only the want of memory keeps it from starting.
+    if (deflateInit2(&zs_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK)
+      throw std::bad_alloc();
+    zs_.next_out = chunk_.data();
+    zs_.avail_out = static_cast<uInt>(chunk_.size());
+  }
+  ~ImageData() { deflateEnd(&zs_); }
+  ImageData(const ImageData&) = delete;
+  ImageData& operator=(const ImageData&) = delete;
+
+  // Z_NO_FLUSH cannot fail on a stream that started and has room to write.
+  void feed(std::ostream& out, std::vector<std::uint8_t>& bytes) {
+    zs_.next_in = bytes.data();
+    zs_.avail_in = static_cast<uInt>(bytes.size());
+    while (zs_.avail_in > 0) {
+      if (zs_.avail_out == 0) spill(out);
+      deflate(&zs_, Z_NO_FLUSH);
+    }
+  }
+
+  // The end of the stream; a stream that does not end shows in out's state.
+  void finish(std::ostream& out) {
+    int status;
+    do {
+      if (zs_.avail_out == 0) spill(out);
+      status = deflate(&zs_, Z_FINISH);
+    } while (status == Z_OK);
+    if (status == Z_STREAM_END && zs_.avail_out < chunk_.size()) spill(out);
+    if (status != Z_STREAM_END) out.setstate(std::ios_base::badbit);
+  }
+
+ private:
+  void spill(std::ostream& out) {
+    writeChunk(out, "IDAT", chunk_.data(), chunk_.size() - zs_.avail_out);
+    zs_.next_out = chunk_.data();
+    zs_.avail_out = static_cast<uInt>(chunk_.size());
+  }
+
+  std::vector<std::uint8_t> chunk_;
+  z_stream zs_;
+};
+
+}  // namespace
+
+// Each row of pixels is a filter byte and its indices: `line` as the grid
+// draws it, `repeat` filter Up and zeros for a row that repeats the one
+// above, and with an overlay `painted` and the row `above` it.
+struct PngWriter::Parts {
+  explicit Parts(std::size_t width) : line(1 + width), repeat(1 + width, 0) {}
+  std::vector<std::uint8_t> line, repeat, painted, above;
+  ImageData data;
+};
+
+PngWriter::PngWriter(const PaletteImage& image)
+    : image_(image),
+      parts_(std::make_unique<Parts>(std::size_t{image.columns} * image.scale)) {
+  parts_->line[0] = kFilterNone;
+  parts_->repeat[0] = kFilterUp;
+  if (image.overlay) {
+    parts_->painted.resize(parts_->line.size());
+    parts_->above.resize(parts_->line.size());
+  }
+}
+
+PngWriter::~PngWriter() = default;
+
+// A row that repeats the one above goes as filter Up and zeros, which
+// run-length matching takes as one run. Without an overlay every copy of a
+// grid row repeats it; with one, each copy is painted and compared with the
+// row above.
+void PngWriter::write(std::ostream& out) {
+  const PaletteImage& image = image_;
+  writeHead(out, image);
+
+  Parts& p = *parts_;
+  for (std::uint32_t r = 0; r < image.rows; ++r) {
+    expandRow(image.grid + std::size_t{r} * image.columns, image, p.line.data() + 1);
+    if (!image.overlay) {
+      p.data.feed(out, p.line);
+      for (std::uint32_t copy = 1; copy < image.scale; ++copy) p.data.feed(out, p.repeat);
+      continue;
+    }
+    for (std::uint32_t copy = 0; copy < image.scale; ++copy) {
+      // Rows of one size: copied over, never grown.
+      p.painted = p.line;
+      image.overlay(r * image.scale + copy, p.painted.data() + 1);
+      if (copy > 0 && p.painted == p.above) {
+        p.data.feed(out, p.repeat);
+      } else {
+        p.data.feed(out, p.painted);
+        p.above.swap(p.painted);
+      }
+    }
+  }
+  p.data.finish(out);
   writeChunk(out, "IEND", nullptr, 0);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <ostream>
 
 // A grid of palette indices, each shown as a square of scale x scale pixels:
@@ -20,7 +21,24 @@ struct PaletteImage {
   std::function<void(std::uint32_t y, std::uint8_t* pixels)> overlay;
 };
 
-// Writes `image` to `out` as a PNG file: 8 bits a pixel, indexed colour, not
-// interlaced, compressed by zlib. A failed write shows in out's state;
-// memory that runs out, zlib's too, throws std::bad_alloc.
-void writePng(std::ostream& out, const PaletteImage& image);
+// `image` made ready to be written as a PNG file: 8 bits a pixel, indexed
+// colour, not interlaced, compressed by zlib. Everything the writing takes,
+// the compressor and the rows of pixels, is had here, and memory that runs
+// out, zlib's too, throws std::bad_alloc; write() takes none, so that a file
+// gets no byte of an image that cannot be written whole.
+class PngWriter {
+ public:
+  // `image` must live as long as the writer.
+  explicit PngWriter(const PaletteImage& image);
+  ~PngWriter();
+  PngWriter(const PngWriter&) = delete;
+  PngWriter& operator=(const PngWriter&) = delete;
+
+  // Writes the PNG file to `out`, once; a failed write shows in out's state.
+  void write(std::ostream& out);
+
+ private:
+  struct Parts;
+  const PaletteImage& image_;
+  std::unique_ptr<Parts> parts_;
+};

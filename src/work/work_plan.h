@@ -18,7 +18,6 @@ struct WorkPlan {
   std::size_t readBlock = 256 * 1024;       // file bytes the scanner reads at a time
   std::size_t readBatch = 2 * 1024 * 1024;  // file bytes of pairs in one batch
   std::uint32_t minPairs = 1u << 17;        // fewer pairs are read one at a time
-  std::size_t minZeroBytes = 8u << 20;      // smaller arrays are zeroed on this thread
   std::size_t tableFlush = 1u << 20;        // table bytes gathered before a write
   std::size_t tableShare = 256 * 1024;     // table bytes of one thread's share of a round
   std::uint64_t minTableBytes = 8u << 20;  // smaller tables are written on this thread

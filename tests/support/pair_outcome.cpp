@@ -57,6 +57,5 @@ WorkPlan pairPlan(unsigned threads, std::size_t batch, std::size_t block) {
   plan.readBatch = batch;
   plan.readBlock = block;
   plan.minPairs = 1;
-  plan.minZeroBytes = 1;
   return plan;
 }

@@ -2,7 +2,9 @@
 # The Windows program's --picture under Wine against a full disk, which only
 # the host can set up: "output.png" a link to /dev/full must end the run as
 # a failed table does, before the viewer; "output.txt" a link to it must
-# leave an earlier picture as it was.
+# leave an earlier picture as it was. And symbolic links, which the Windows
+# runtime does not make: the check's picture a link to the checked file, to
+# "filematr.dat" or to "output.txt" is refused, each left as it was.
 #
 #   picture_e2e.sh TRITABLE_EXE MATRIX EXPECTED_TABLE EXPECTED_REPORTS
 #
@@ -53,4 +55,24 @@ run
 starts_with "output.txt: write error" || fail "table on a full disk: console"
 [ "$(cat output.png)" = "an earlier picture" ] || fail "the earlier picture changed"
 [ $status = 0 ] && echo "ok: output.txt on a full disk: $(tr '\n' '|' <console)"
+
+rm -f output.png output.txt
+printf '4\n1 1 1 1\n0 0 0 1 1\n2.5 1\n' >other.dat
+cp other.dat checked
+printf 'an earlier table\n' >output.txt
+for target in other.dat filematr.dat output.txt; do
+  rm -f output.png
+  ln -s "$target" output.png
+  timeout 60 wine "$exe" --check --picture other.dat </dev/null >stdout 2>stderr
+  code=$?
+  tr -d '\r' <stdout >console
+  [ "$code" = 1 ] || fail "check's picture a link to $target: status $code"
+  [ "$(tail -n 2 console)" = "$(printf 'other.dat: 0 errors, 0 warnings\noutput.png: write error')" ] ||
+    fail "check's picture a link to $target: console"
+  if ! cmp -s other.dat checked || ! cmp -s filematr.dat "$matrix" ||
+    [ "$(cat output.txt)" != "an earlier table" ]; then
+    fail "check's picture a link to $target: a file changed"
+  fi
+done
+[ $status = 0 ] && echo "ok: the check's picture a link to a file the program uses: $(tr '\n' '|' <console)"
 exit $status

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Times two builds of the program against each other, whole runs on the
+# workloads of run.sh (W1 dense, W2 wide), the two taking turns at going
+# first, and prints each one's median and the median of the run-by-run
+# differences, which is steadier than the difference of the medians.
+# Usage: compare.sh GENERATOR BEFORE AFTER
+#   GENERATOR is bench/make_matrix built for this machine; BEFORE and AFTER
+#   are the two programs, Windows programs (*.exe) run under Wine.
+# Environment: RUNS (default 9) runs of each; WORKLOADS (default: W1 W2);
+#              SCRATCH a directory for the files (default: a new one under
+#              TMPDIR); WINEPREFIX, for Windows programs, the Wine prefix.
+# Every timed run starts without an output.txt, as in run_win32.sh.
+set -euo pipefail
+
+generator=$(realpath "$1")
+before=$(realpath "$2")
+after=$(realpath "$3")
+runs=${RUNS:-9}
+# shellcheck source=bench/common.sh
+. "$(dirname "$0")/common.sh"
+
+# How each program is started: Windows programs under one Wine server for the
+# whole comparison (the prefix's own, when it has one running already), with
+# Notepad kept from starting.
+starter=()
+if [[ $before == *.exe || $after == *.exe ]]; then
+  : "${WINEPREFIX:?names the Wine prefix}"
+  export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="notepad.exe=d;mscoree,mshtml="
+  [ -e "$WINEPREFIX/system.reg" ] || { wineboot --init && wineserver -w; }
+  if wineserver -p 2>/dev/null; then
+    trap 'wineserver -k 2>/dev/null || true; rm -rf "$scratch"' EXIT
+  fi
+  starter=(wine)
+fi
+
+fresh() {
+  rm -f "$1/output.txt"
+  measure "$@"
+}
+
+workload() {
+  local name=$1 order=$2 perMille=$3
+  local dir="$scratch/$name"
+  mkdir -p "$dir/before" "$dir/after"
+  generate "$dir/before" "$order" "$perMille"
+  cp "$dir/before/filematr.dat" "$dir/after/filematr.dat"
+  # A first run of each, untimed: both write the same table.
+  fresh "$dir/before" "${starter[@]}" "$before" >/dev/null
+  fresh "$dir/after" "${starter[@]}" "$after" >/dev/null
+  cmp -s "$dir/before/output.txt" "$dir/after/output.txt" ||
+    { echo "$name: the two programs wrote different tables" >&2; exit 1; }
+
+  : >"$dir/t.before"
+  : >"$dir/t.after"
+  for ((r = 0; r < runs; ++r)); do
+    if ((r % 2 == 0)); then
+      fresh "$dir/before" "${starter[@]}" "$before" >>"$dir/t.before"
+      fresh "$dir/after" "${starter[@]}" "$after" >>"$dir/t.after"
+    else
+      fresh "$dir/after" "${starter[@]}" "$after" >>"$dir/t.after"
+      fresh "$dir/before" "${starter[@]}" "$before" >>"$dir/t.before"
+    fi
+  done
+
+  printf '%s: order %s (medians of %s runs each)\n' "$name" "$order" "$runs"
+  printf '  %-34s %11s %13s\n' "" "wall" "peak RSS"
+  report "before" "$dir/t.before"
+  report "after" "$dir/t.after"
+  local pairedMs
+  pairedMs=$(paste -d' ' "$dir/t.after" "$dir/t.before" | awk '{print $1 - $3}' | median)
+  awk -v b="$(medianMs "$dir/t.before")" -v paired="$pairedMs" 'BEGIN {
+    printf "  after - before, paired runs: %+d ms (%+.1f %% of before)\n\n", \
+      paired, paired / b * 100 }'
+  rm -rf "$dir"
+}
+
+if wanted W1; then workload W1 5000 1000; fi
+if wanted W2; then workload W2 20000 1; fi
