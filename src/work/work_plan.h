@@ -26,4 +26,6 @@ struct WorkPlan {
   // n-by-n square are written on this thread: blank cells cost nothing to format.
   std::uint64_t maxCellsPerEntry = 16;
   std::uint64_t minPictureEntries = 1u << 18;  // fewer are drawn on this thread
+  // Lines (or values) of a converted file that one thread formats at a time.
+  std::size_t writeShare = 1u << 13;
 };
