@@ -36,14 +36,13 @@ enum class LineFault : std::uint8_t {
   kAbove,        // above the diagonal of a file that holds the part below it
 };
 
-// Decimal digits, as many as there are; more than 2^64 - 1 reads as that.
+// Decimal digits, as many as there are; from 10^18 on they read as 10^18,
+// which is past every order.
 const char* index(const char* p, std::uint64_t& value) {
-  constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+  constexpr std::uint64_t kLarge = 1000000000000000000u;
   value = 0;
-  for (; isDigit(*p); ++p) {
-    const auto digit = static_cast<unsigned>(*p - '0');
-    value = value > (kMax - digit) / 10 ? kMax : value * 10 + digit;
-  }
+  for (; isDigit(*p); ++p)
+    value = value >= kLarge / 10 ? kLarge : value * 10 + static_cast<unsigned>(*p - '0');
   return p;
 }
 
@@ -182,7 +181,16 @@ void MarketData::share(const Batch& now) {
 void MarketData::parse(const Batch& now, unsigned w) {
   const char* p = starts_[w];
   const char* const end = starts_[w + 1];
-  std::vector<MarketEntry>& entries = shares_[w].entries;
+  // Filled here and given back at the end: the shares' vectors lie side by
+  // side, and a thread that wrote its own vector's end would slow its
+  // neighbour down.
+  std::vector<MarketEntry> entries;
+  entries.swap(shares_[w].entries);
+  struct GiveBack {
+    std::vector<MarketEntry>& from;
+    std::vector<MarketEntry>& to;
+    ~GiveBack() { to.swap(from); }
+  } giveBack{entries, shares_[w].entries};
   ShareFault& fault = *faults_[w];
   fault = ShareFault{};
   entries.clear();
