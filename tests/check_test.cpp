@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "support/capture_console.h"
 #include "support/fatal_stop_throw.h"
 #include "support/files.h"
+#include "support/findings_text.h"
 #include "support/matrix_text.h"
 #include "support/pair_outcome.h"
 #include "support/paths.h"
@@ -37,29 +37,6 @@ Checked check(const std::vector<std::string>& names, const WorkPlan& plan = Work
   checked.status = checkFiles(names, false, plan, out);
   checked.console = out.str();
   return checked;
-}
-
-// A file's output without the file's name and the sentences, which are for
-// people: "LINE:COLUMN: SEVERITY [KIND]" for each finding, the "more" notes
-// and the summary as they are.
-std::string reduced(const std::string& console, const std::string& name) {
-  static const std::regex placed(
-      R"(^(\d+:\d+: )?(error|warning|note): .* \[([a-z-]+)\]$)");
-  std::istringstream lines(console);
-  std::string line, out;
-  while (std::getline(lines, line)) {
-    if (line.rfind(name + ":", 0) != 0) {
-      out += "not about " + name + ": " + line + "\n";
-      continue;
-    }
-    line.erase(0, name.size() + 1);
-    if (!line.empty() && line[0] == ' ') line.erase(0, 1);
-    std::smatch m;
-    if (std::regex_match(line, m, placed) && m[3] != "more")
-      line = m[1].str() + m[2].str() + " [" + m[3].str() + "]";
-    out += line + "\n";
-  }
-  return out;
 }
 
 // Whether this platform's text ends at a Ctrl-Z, as the scanner sees it.
@@ -91,7 +68,7 @@ TEST_P(CheckFixture, GivesItsFindingsAndSummary) {
       ScratchDir dir;
       writeText(name, form.second);
       const Checked got = check({name}, plan);
-      EXPECT_EQ(reduced(got.console, name), expected) << got.console;
+      EXPECT_EQ(reducedFindings(got.console, name), expected) << got.console;
       EXPECT_EQ(got.status, endsWith(expected, "0 errors, 0 warnings\n") ? 0 : 1);
     }
   }
@@ -132,7 +109,7 @@ TEST(CheckCtrlZ, EndsTheTextOnWindowsOnly) {
       ScratchDir dir;
       writeText("cut.dat", c.file);
       const Checked got = check({"cut.dat"}, plan);
-      EXPECT_EQ(reduced(got.console, "cut.dat"),
+      EXPECT_EQ(reducedFindings(got.console, "cut.dat"),
                 ctrlZEndsText() ? c.windows : c.elsewhere)
           << got.console;
     }
@@ -157,10 +134,10 @@ TEST(CheckFiles, EachInTurnAndAMissingOneAmongThem) {
   const Checked all = check(names);
   EXPECT_EQ(all.console, alone);
   EXPECT_EQ(all.status, 1);
-  EXPECT_EQ(reduced(check({names[1]}).console, names[1]),
+  EXPECT_EQ(reducedFindings(check({names[1]}).console, names[1]),
             "error [open]\n1 error, 0 warnings\n");
   fs::create_directory("folder.dat");
-  EXPECT_EQ(reduced(check({"folder.dat"}).console, "folder.dat"),
+  EXPECT_EQ(reducedFindings(check({"folder.dat"}).console, "folder.dat"),
             "error [open]\n1 error, 0 warnings\n");
   // Only files without errors or warnings end with status 0.
   EXPECT_EQ(check({names[0], names[0]}).status, 0);
@@ -337,7 +314,7 @@ TEST(CheckGenerated, GiveTheirFindingsAndHoldToTheRun) {
       SCOPED_TRACE(c.second + "threads " + std::to_string(plan.threads));
       ScratchDir dir;
       writeText("big.dat", c.first);
-      EXPECT_EQ(reduced(check({"big.dat"}, plan).console, "big.dat"), c.second);
+      EXPECT_EQ(reducedFindings(check({"big.dat"}, plan).console, "big.dat"), c.second);
       expectCheckHoldsToRun(c.first, plan);
     }
   }
