@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -244,6 +247,93 @@ TEST(ConvertRoundTrip, GivesTheSameMatrixAndTheSameBytes) {
       expectRoundTrip(texts[t], plan);
     }
   }
+}
+
+// The cells of the lower triangle and the diagonal that a matrix stores, one
+// "ROW COLUMN BITS" line each in row order, then column order; BITS are the
+// value's, in 16 hexadecimal digits.
+std::string storedCells(const LoadedMatrix& m) {
+  std::vector<std::string> cells;
+  char line[64];
+  const auto add = [&](std::uint64_t i, std::int64_t j, std::uint64_t bits) {
+    std::snprintf(line, sizeof line, "%llu %lld %016llx",
+                  static_cast<unsigned long long>(i), static_cast<long long>(j),
+                  static_cast<unsigned long long>(bits));
+    cells.push_back(line);
+  };
+  for (std::uint64_t i = 1; i <= m.n; ++i) {
+    for (auto k = static_cast<std::size_t>(m.rowStart[i - 1]);
+         k < static_cast<std::size_t>(m.rowStart[i]); ++k)
+      add(i, m.columns[k], m.values[k]);
+    add(i, static_cast<std::int64_t>(i), m.diag[i - 1]);
+  }
+  std::string text;
+  for (const std::string& cell : cells) text += cell + "\n";
+  return text;
+}
+
+// The field's own readers: what each makes of the Matrix Market files named,
+// as storedCells() writes it, each file's after a line "= NAME".
+const char kScipyCells[] = R"(import struct, sys
+import scipy.io, scipy.sparse
+for name in sys.argv[1:]:
+    print("=", name)
+    A = scipy.sparse.coo_matrix(scipy.io.mmread(name))
+    for i, j, v in sorted(zip(A.row, A.col, A.data)):
+        if i >= j:
+            print(i + 1, j + 1, format(struct.unpack("<Q", struct.pack("<d", float(v)))[0], "016x"))
+)";
+const char kRCells[] = R"(library(Matrix)
+bits <- function(v) paste(rev(as.character(writeBin(v, raw(), endian = "little"))), collapse = "")
+for (name in commandArgs(TRUE)) {
+  cat("=", name, "\n")
+  A <- as(readMM(name), "TsparseMatrix")
+  keep <- A@i >= A@j
+  i <- A@i[keep] + 1; j <- A@j[keep] + 1; x <- A@x[keep]
+  for (k in order(i, j)) cat(i[k], " ", j[k], " ", bits(x[k]), "\n", sep = "")
+}
+)";
+
+struct Reader {
+  const char* name;
+  const char* interpreter;  // "" when the build found none
+  const char* script;
+};
+
+// Our Matrix Market output, as SciPy's mmread and R's readMM read it, is the
+// matrix the run loads from the file it came from, every stored value, zeros
+// and -0.0 too, to the bit.
+TEST(ConvertForTheFieldsReaders, TheirReadingIsTheMatrixTheRunLoads) {
+  std::vector<std::string> texts = convertibleMatrices();
+  texts.push_back("3\n4 -0.0 0\n0 0 1 3\n0 1\n-0 1\n1e-310 2\n");
+  texts.push_back("2\n1.7976931348623157e308 -5e-324\n0 0 1\n0.1 1\n");
+  ScratchDir dir;
+  std::string names, expected;
+  for (std::size_t t = 0; t < texts.size(); ++t) {
+    const std::string name = std::to_string(t);
+    writeText(name + ".dat", texts[t]);
+    ASSERT_EQ(convert(name + ".dat", name + ".mtx", false, WorkPlan{}).status, 0);
+    names += " " + name + ".mtx";
+    expected += "= " + name + ".mtx \n" + storedCells(loadMatrix(name + ".dat"));
+  }
+  const Reader readers[] = {{"SciPy's mmread", TRITABLE_SCIPY_PYTHON, kScipyCells},
+                            {"R's readMM", TRITABLE_R_MATRIX, kRCells}};
+  bool found = false;
+  for (const Reader& reader : readers) {
+    // .ci/run installs both beside the Linux build; the Windows build's tests
+    // run under Wine, where neither is.
+    if (std::string(reader.interpreter).empty()) continue;
+    found = true;
+    SCOPED_TRACE(reader.name);
+    writeText("cells", reader.script);
+    const std::string command =
+        std::string(reader.interpreter) + " cells" + names + " > got 2> errors";
+    ASSERT_EQ(std::system(command.c_str()), 0) << readText("errors");
+    EXPECT_EQ(replaced(readText("got"), ".mtx\n", ".mtx \n"), expected);
+  }
+  if (!found)
+    GTEST_SKIP()
+        << "neither SciPy nor R with Matrix was found when the build was configured";
 }
 
 // A Matrix Market file of order n with random entries, in any order, with

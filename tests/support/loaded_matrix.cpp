@@ -28,8 +28,8 @@ LoadedMatrix loadMatrix(const fs::path& file) {
 
 LoadedMatrix inColumnOrder(LoadedMatrix m) {
   for (std::uint32_t i = 0; i < m.n; ++i) {
-    const auto first = static_cast<std::size_t>(i == 0 ? 0 : m.rowStart[i - 1]);
-    const auto last = static_cast<std::size_t>(m.rowStart[i]);
+    const auto first = static_cast<std::size_t>(m.rowStart[i]);
+    const auto last = static_cast<std::size_t>(m.rowStart[i + 1]);
     std::vector<std::pair<std::int32_t, std::uint64_t>> row;
     for (std::size_t k = first; k < last; ++k)
       row.emplace_back(m.columns[k], m.values[k]);
