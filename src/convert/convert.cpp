@@ -55,9 +55,10 @@ class Conversion {
   const WorkPlan& plan_;
   std::ostream& console_;
   WorkCrew crew_;
-  fs::path target_;     // OUT, or the file a link named OUT leads to
-  fs::path reading_;    // the file read: IN, or a copy of IN's text
-  ReplacingFile copy_;  // IN's text, when IN cannot be read twice
+  std::ifstream input_;  // IN, open from the start
+  fs::path target_;      // OUT, or the file a link named OUT leads to
+  fs::path reading_;     // the file read: IN, or a copy of IN's text
+  ReplacingFile copy_;   // IN's text, when IN cannot be read twice
   OutputText output_;
 };
 
@@ -75,8 +76,8 @@ int Conversion::refused(const Findings& findings) {
 bool Conversion::openIn() {
   std::error_code error;
   const bool directory = fs::is_directory(in_, error);
-  std::ifstream in(in_, std::ios_base::in | std::ios_base::binary);
-  if (in.is_open() && !directory) return true;
+  input_.open(in_, std::ios_base::in | std::ios_base::binary);
+  if (input_.is_open() && !directory) return true;
   Findings findings;
   findings.report(Finding{Kind::kOpen, false, 0, textOpen(directory)});
   printFindings(inName_, in_, findings, false, console_);
@@ -106,17 +107,18 @@ bool Conversion::keepText() {
   std::error_code error;
   if (fs::is_regular_file(in_, error)) {
     reading_ = in_;
+    input_.close();
     return true;
   }
   if (!copy_.create(target_)) return false;
-  std::ifstream in(in_, std::ios_base::in | std::ios_base::binary);
   std::unique_ptr<char[]> block(new char[kCopyBlock]);
   for (;;) {
-    const std::streamsize got = in.rdbuf()->sgetn(block.get(), kCopyBlock);
+    const std::streamsize got = input_.rdbuf()->sgetn(block.get(), kCopyBlock);
     if (got <= 0) break;
     if (!copy_.write(block.get(), static_cast<std::size_t>(got))) throw WriteFailed();
   }
   if (!copy_.close()) throw WriteFailed();
+  input_.close();
   reading_ = copy_.path();
   return true;
 }
