@@ -19,6 +19,7 @@
 #include "app/options.h"
 #include "app/run.h"
 #include "check/check_files.h"
+#include "convert/convert.h"
 #include "matrix/lower_matrix.h"
 #include "support/failing_new.h"
 #include "support/fatal_stop_throw.h"
@@ -175,8 +176,11 @@ std::string ringedMatrixFile() {
 // 2, ... until a try makes fewer than k: `attempt(k)` (k < 0: none fails)
 // must give what it gives without failures, or end with the memory message
 // and no picture.
+// With `onStop`, a try that ends with the memory message leaves the table
+// and the picture that it holds.
 template <typename Attempt>
-void expectTheSameOrTheMemoryMessage(Attempt attempt, const Failing& failing) {
+void expectTheSameOrTheMemoryMessage(Attempt attempt, const Failing& failing,
+                                     const Outcome* onStop = nullptr) {
   const Outcome expected = attempt(-1);
   long sameResults = 0, memoryMessages = 0;
   for (long k = 0;; ++k) {
@@ -187,6 +191,10 @@ void expectTheSameOrTheMemoryMessage(Attempt attempt, const Failing& failing) {
     if (endsWith(got.console, kMemAllocError)) {
       ++memoryMessages;
       EXPECT_EQ(got.console.find("picture is"), std::string::npos) << got.console;
+      if (onStop != nullptr) {
+        EXPECT_TRUE(got.table == onStop->table) << "the table is not what it was";
+        EXPECT_EQ(got.picture, onStop->picture);
+      }
       continue;
     }
     ++sameResults;
@@ -252,6 +260,52 @@ TEST_P(OutOfMemory, AnyAllocationThatFailsGivesTheSameCheckOrTheMemoryMessage) {
   // equals the one without failures, none.
   expectTheSameOrTheMemoryMessage(
       [&](long k) { return check(matrix, plan, k, GetParam()); }, GetParam());
+}
+
+// A conversion of `in` holding `text` to "out", an earlier file, by the same
+// plan, with the same allocations failing: the table is OUT, the picture the
+// names of any other files left in the folder.
+Outcome convertWith(const std::string& in, const std::string& text, const WorkPlan& plan,
+                    long first, const Failing& failing) {
+  ScratchDir dir;
+  writeText(in, text);
+  writeText("out", "an earlier file\n");
+  Outcome outcome;
+  Console console;
+  std::ostream out(&console);
+  arm(first, failing);
+  convertFile(in, "out", false, plan, out);
+  outcome.failed = disarm();
+  outcome.console = console.text();
+  outcome.table = readBytes("out");
+  for (const auto& entry : fs::directory_iterator("."))
+    if (entry.path().filename() != in && entry.path().filename() != "out")
+      outcome.picture += entry.path().filename().string() + "\n";
+  return outcome;
+}
+
+// Both ways: the matrix file to Matrix Market, and back. A conversion that
+// stops leaves OUT as it was and no file of its own.
+void expectTheSameConversionOrTheMemoryMessage(bool fromMarket, const Failing& failing) {
+  const WorkPlan plan = threadedPlan();
+  const std::string matrix = matrixFile().text();
+  const Outcome market = convertWith("in.dat", matrix, plan, -1, failing);
+  ASSERT_EQ(market.console.find("converted"), 5u) << market.console;
+  const std::string in = fromMarket ? "in.mtx" : "in.dat";
+  const std::string& text = fromMarket ? market.table : matrix;
+  Outcome kept;
+  kept.table = "an earlier file\n";
+  expectTheSameOrTheMemoryMessage(
+      [&](long k) { return convertWith(in, text, plan, k, failing); }, failing, &kept);
+}
+
+TEST_P(OutOfMemory, AnyAllocationThatFailsGivesTheSameMarketFileOrTheMemoryMessage) {
+  expectTheSameConversionOrTheMemoryMessage(false, GetParam());
+}
+
+// The crews' threads take memory for the entries they read.
+TEST_P(OutOfMemory, AnyAllocationThatFailsGivesTheSameMatrixFileOrTheMemoryMessage) {
+  expectTheSameConversionOrTheMemoryMessage(true, GetParam());
 }
 
 // A crew's thread that cannot have memory leaves its work to the calling

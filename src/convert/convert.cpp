@@ -48,6 +48,7 @@ class Conversion {
   int fromMatrixFile();
   int refused(const Findings& findings);
   int openError();
+  int done(std::string line);
 
   const std::string inName_, outName_;
   const fs::path in_, out_;
@@ -61,6 +62,15 @@ class Conversion {
   ReplacingFile copy_;   // IN's text, when IN cannot be read twice
   OutputText output_;
 };
+
+// OUT in its place, then the line that says so, made beforehand: nothing
+// after the rename can fail.
+int Conversion::done(std::string line) {
+  line += '\n';
+  output_.replace();
+  console_ << line;
+  return 0;
+}
 
 int Conversion::openError() {
   console_ << outName_ << kOpenErrorEnd;
@@ -129,11 +139,8 @@ int Conversion::fromMarket() {
   if (!read.matrix) return refused(read.findings);
   const LowerArrays& m = *read.matrix;
   work.roundsOnCrew = writeMatrixFile(m, crew_, plan_, output_);
-  output_.replace();
-  console_ << textConverted(outName_, inName_, m.n, m.nnz, read.zeros, read.pattern,
-                            read.diagonalNotGiven, read.leftOut)
-           << '\n';
-  return 0;
+  return done(textConverted(outName_, inName_, m.n, m.nnz, read.zeros, read.pattern,
+                            read.diagonalNotGiven, read.leftOut));
 }
 
 int Conversion::fromMatrixFile() {
@@ -144,12 +151,9 @@ int Conversion::fromMatrixFile() {
   if (report.findings.errors() > 0)
     return refused(report.findings.only(Severity::kError));
   if (writer.refusals().errors() > 0) return refused(writer.refusals());
-  output_.replace();
-  console_ << textConverted(outName_, inName_, report.n,
+  return done(textConverted(outName_, inName_, report.n,
                             static_cast<std::uint64_t>(report.entries), report.zeros,
-                            false, 0, 0)
-           << '\n';
-  return 0;
+                            false, 0, 0));
 }
 
 int Conversion::run() {
