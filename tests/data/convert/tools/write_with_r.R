@@ -1,6 +1,6 @@
 # Writes this folder's R files, once, with the Matrix package's own writeMM:
 # for each NAME.mtx, NAME.dat is the matrix meant, written by README's recipe
-# from what readMM reads back (writeMM keeps 15 digits of each value). A NAME
+# from what readMM reads back (writeMM keeps 16 digits of each value). A NAME
 # beginning with lower_ is converted with --lower.
 #   Rscript write_with_r.R
 library(Matrix)
