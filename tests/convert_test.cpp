@@ -42,6 +42,7 @@ Converted convert(const std::string& in, const std::string& out, bool lower,
 // the seams between batches, shares and rounds everywhere in small files.
 WorkPlan seams(unsigned threads, std::size_t batch, std::size_t share) {
   WorkPlan plan = pairPlan(threads, batch, 7);
+  plan.marketBatch = batch;
   plan.writeShare = share;
   return plan;
 }
@@ -212,7 +213,10 @@ void expectRoundTrip(const std::string& text, const WorkPlan& plan) {
   const LoadedMatrix loaded = loadMatrix("in.dat");
   ASSERT_EQ(loaded.refusal, "");
   ASSERT_EQ(convert("in.dat", "one.mtx", false, plan).status, 0);
-  ASSERT_EQ(convert("one.mtx", "one.dat", false, plan).status, 0);
+  // Our Matrix Market is in row order: it is read in one pass.
+  const Converted back = convert("one.mtx", "one.dat", false, plan);
+  ASSERT_EQ(back.status, 0);
+  EXPECT_EQ(back.work.passes, 1u);
   EXPECT_EQ(loadMatrix("one.dat"), inColumnOrder(loaded));
   ASSERT_EQ(convert("one.dat", "two.mtx", false, plan).status, 0);
   ASSERT_EQ(convert("two.mtx", "two.dat", false, plan).status, 0);
@@ -422,6 +426,8 @@ TEST(ConvertThreads, ReadAndWriteAsOneThreadDoes) {
     const Converted alone = convert("in.mtx", "alone.dat", false, WorkPlan{});
     EXPECT_EQ(alone.work.entriesOnCrew, 0u);
     EXPECT_EQ(alone.work.roundsOnCrew, 0u);
+    EXPECT_EQ(alone.work.writesOnThread, 0u);
+
     for (const WorkPlan& plan : plans) {
       SCOPED_TRACE(planName(plan));
       const Converted shared = convert("in.mtx", "shared.dat", false, plan);
@@ -434,6 +440,41 @@ TEST(ConvertThreads, ReadAndWriteAsOneThreadDoes) {
       }
     }
   }
+}
+
+// Entries that come in row order are put in place as they are read, in one
+// pass; in any other order that pass stops at the first entry out of order,
+// and the rows are counted first, in a pass of their own; a general matrix's
+// entries above the diagonal take one more. The same matrix file whichever
+// way, read on threads or not.
+TEST(ConvertPasses, OneForEntriesInRowOrder) {
+  const std::string head = "%%MatrixMarket matrix coordinate real ";
+  // The same entries below the diagonal in row order, and column after
+  // column as R writes them; the diagonal's anywhere.
+  const std::string rows = "1 1 5\n3 1 3\n2 2 2\n3 2 4\n4 1 1\n4 3 6\n4 4 7\n";
+  const std::string columns = "1 1 5\n3 1 3\n4 1 1\n2 2 2\n3 2 4\n4 3 6\n4 4 7\n";
+  struct Case {
+    std::string text;
+    unsigned passes;
+  };
+  const Case cases[] = {{head + "symmetric\n4 4 7\n" + rows, 1},
+                        {head + "symmetric\n4 4 7\n" + columns, 3},
+                        {head + "general\n4 4 8\n" + rows + "1 3 3\n", 2},
+                        {head + "general\n4 4 8\n" + columns + "1 3 3\n", 4}};
+  std::string matrix;
+  for (const Case& c : cases) {
+    for (const WorkPlan& plan : {WorkPlan{}, seams(3, 8, 2)}) {
+      SCOPED_TRACE(c.text + planName(plan));
+      ScratchDir dir;
+      writeText("in.mtx", c.text);
+      const Converted got = convert("in.mtx", "out.dat", false, plan);
+      EXPECT_EQ(got.status, 0) << got.console;
+      EXPECT_EQ(got.work.passes, c.passes);
+      if (matrix.empty()) matrix = readBytes("out.dat");
+      EXPECT_EQ(readBytes("out.dat"), matrix);
+    }
+  }
+  EXPECT_EQ(matrix, "4\n5 2 0 7\n0 0 0 2 4\n3 1\n4 2\n1 1\n6 3\n");
 }
 
 // OUT is written beside itself and takes its place only when complete: a

@@ -108,7 +108,7 @@ bool Conversion::openOut() {
   } else {
     target_ = out_;
   }
-  return output_.create(target_);
+  return output_.create(target_, plan_.threads > 1);
 }
 
 // A file that cannot be read twice (a pipe, a FIFO, a device), as both ways
@@ -136,9 +136,11 @@ bool Conversion::keepText() {
 int Conversion::fromMarket() {
   MarketRead read = readMarket(reading_, lower_, plan_, crew_);
   work.entriesOnCrew = read.entriesOnCrew;
+  work.passes = read.passes;
   if (!read.matrix) return refused(read.findings);
   const LowerArrays& m = *read.matrix;
   work.roundsOnCrew = writeMatrixFile(m, crew_, plan_, output_);
+  work.writesOnThread = output_.writesOnThread();
   return done(textConverted(outName_, inName_, m.n, m.nnz, read.zeros, read.pattern,
                             read.diagonalNotGiven, read.leftOut));
 }
@@ -147,6 +149,7 @@ int Conversion::fromMatrixFile() {
   MarketWriter writer(inName_, crew_, plan_, output_);
   const FileReport report = checkFile(reading_, plan_, false, &writer);
   work.roundsOnCrew = writer.roundsOnCrew();
+  work.writesOnThread = output_.writesOnThread();
   // What a run refuses, as the check says it; then what Matrix Market cannot hold.
   if (report.findings.errors() > 0)
     return refused(report.findings.only(Severity::kError));

@@ -117,7 +117,7 @@ void MarketData::onParts(const WorkCrew::Job& job) {
 // line feed or the input ends; cuts it after its last line feed. Where the
 // input ends without one, one is put after its last byte.
 void MarketData::fill(Batch& batch) {
-  const std::size_t step = std::max<std::size_t>(plan_.readBatch, 1);
+  const std::size_t step = std::max<std::size_t>(plan_.marketBatch, 1);
   for (bool first = true;; first = false) {
     if (!ended_ && (first || batch.cut == 0)) {
       const std::size_t want = batch.size + step + 1;
@@ -389,6 +389,7 @@ bool MarketData::pass(EntryStage& stage) {
   in_.clear();
   in_.open(file_, std::ios_base::in | std::ios_base::binary);
   in_.seekg(static_cast<std::streamoff>(header_.dataAt));
+  ++passes_;
   ended_ = !in_.good();
   end_ = header_.dataAt;
   done_ = 0;
@@ -417,6 +418,7 @@ bool MarketData::pass(EntryStage& stage) {
     }
     if (!parsed(*now)) return false;
     if (header_.format == MarketFormat::kArray) placeCells();
+    stage.prepare(shares_);
     const WorkCrew::Job taking = [this, &stage](unsigned w) {
       stage.take(shares_, w, parts());
     };

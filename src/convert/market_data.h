@@ -46,6 +46,8 @@ struct EntryShare {
 // What a pass does with the entries of each batch.
 class EntryStage {
  public:
+  // Here, before the parts take them.
+  virtual void prepare(const std::vector<EntryShare>&) {}
   // Part w of `parts`, on thread w of the crew, or the only part here.
   virtual void take(const std::vector<EntryShare>& shares, unsigned w,
                     unsigned parts) = 0;
@@ -91,8 +93,9 @@ class MarketData {
   unsigned parts() const { return crew_.size() > 0 ? crew_.size() : 1; }
   // Runs job(w) for every part: on the crew, or here.
   void onParts(const WorkCrew::Job& job);
-  // Entries read on the crew's threads, over all passes.
+  // Entries read on the crew's threads, over all passes; and the passes.
   std::uint64_t entriesOnCrew() const { return onCrew_; }
+  unsigned passes() const { return passes_; }
 
  private:
   struct Batch {
@@ -127,4 +130,5 @@ class MarketData {
   std::uint64_t done_ = 0;  // entries read in this pass
   Finding fault_;
   std::uint64_t onCrew_ = 0;
+  unsigned passes_ = 0;
 };

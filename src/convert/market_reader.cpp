@@ -132,6 +132,116 @@ class PlaceStage final : public EntryStage {
   std::vector<Found> found_;          // by part
 };
 
+// Writes into every page of array[first..last-1] (pages of 4 KiB or more).
+template <typename T>
+void touch(T* array, std::uint64_t first, std::uint64_t last) {
+  constexpr std::uint64_t kPerPage = 4096 / sizeof(T);
+  for (std::uint64_t k = first; k < last; k += kPerPage) array[k] = T{};
+  if (last > first) array[last - 1] = T{};
+}
+
+// Pass 1 of a file whose entries below the diagonal come in row order, as
+// those of a file written from compressed rows do: each goes straight to its
+// place, the next in the arrays, and the row starts are where the rows
+// change; the diagonal's cells go to the diagonal. The first entry out of row
+// order, or past the room made, ends the pass, and the rows are counted
+// instead. Here, each batch's entries are held to the order and each share
+// given its first place; then each part places its own share's.
+class InOrderStage final : public EntryStage {
+ public:
+  InOrderStage(LowerArrays& m, std::uint64_t room, MarketData& data)
+      : m_(m), room_(room), data_(data), firsts_(data.parts()), lastRows_(data.parts()) {}
+
+  void prepare(const std::vector<EntryShare>& shares) override {
+    std::int32_t* const rowStart = m_.rowStart.get();
+    for (std::size_t w = 0; w < shares.size() && !outOfOrder_; ++w) {
+      firsts_[w] = placed_;
+      for (const MarketEntry& e : shares[w].entries) {
+        if (e.column < e.row) {
+          if (e.row < row_ || placed_ == room_) {
+            outOfOrder_ = true;
+            break;
+          }
+          // The rows that begin at this share's first entry, and at none of it.
+          if (placed_ == firsts_[w] && e.row > row_)
+            for (std::uint32_t i = row_ + 1; i <= e.row; ++i)
+              rowStart[i] = static_cast<std::int32_t>(placed_);
+          row_ = e.row;
+          ++placed_;
+        } else if (e.column == e.row) {
+          double& d = m_.diag[e.row];
+          if (!std::isnan(d))
+            diagonalTwice_ = std::min(diagonalTwice_, e.row);
+          else
+            d = e.value;
+        } else {
+          ++above_;
+        }
+      }
+      lastRows_[w] = row_;
+    }
+    if (!outOfOrder_ && placed_ > touched_) touchAhead();
+  }
+  void take(const std::vector<EntryShare>& shares, unsigned w, unsigned) override {
+    if (outOfOrder_) return;
+    std::int32_t* const rowStart = m_.rowStart.get();
+    std::uint64_t k = firsts_[w];
+    std::uint32_t row = 0;
+    for (const MarketEntry& e : shares[w].entries) {
+      if (e.column >= e.row) continue;
+      // The rows that begin here, after the share's first entry.
+      if (k != firsts_[w])
+        for (std::uint32_t i = row + 1; i <= e.row; ++i)
+          rowStart[i] = static_cast<std::int32_t>(k);
+      row = e.row;
+      m_.offVal[k] = e.value;
+      m_.offCol[k] = static_cast<std::int32_t>(e.column);
+      ++k;
+    }
+  }
+  bool stopped(Finding&) override { return outOfOrder_; }
+
+  bool outOfOrder() const { return outOfOrder_; }
+  // After the pass: the rows after the last entry, and the count.
+  std::uint32_t finish() {
+    for (std::uint64_t i = std::uint64_t{row_} + 1; i <= std::uint64_t{m_.n} + 1; ++i)
+      m_.rowStart[i] = static_cast<std::int32_t>(placed_);
+    return static_cast<std::uint32_t>(placed_);
+  }
+  std::uint64_t above() const { return above_; }
+  std::uint32_t diagonalTwice() const { return diagonalTwice_; }
+
+ private:
+  // The system hands over an array's pages as they are first written, one
+  // fault at a time, and threads that fault in one region of it wait on each
+  // other; so the pages ahead of the entries placed are taken beforehand, a
+  // large piece of them on each thread.
+  void touchAhead() {
+    const std::uint64_t first = touched_;
+    touched_ = std::min(room_, placed_ + kAhead);
+    const std::uint64_t piece = (touched_ - first) / data_.parts() + 1;
+    data_.onParts([this, first, piece](unsigned w) {
+      const std::uint64_t from = std::min(touched_, first + piece * w);
+      const std::uint64_t to = std::min(touched_, from + piece);
+      touch(m_.offVal.get(), from, to);
+      touch(m_.offCol.get(), from, to);
+    });
+  }
+
+  static constexpr std::uint64_t kAhead = 1 << 21;  // 24 MiB of the arrays
+  LowerArrays& m_;
+  const std::uint64_t room_;
+  MarketData& data_;
+  std::uint64_t touched_ = 0;          // the entries whose pages are taken
+  std::vector<std::uint64_t> firsts_;  // by share: the place of its first entry
+  std::vector<std::uint32_t> lastRows_;
+  std::uint64_t placed_ = 0;
+  std::uint32_t row_ = 0;  // the row of the last entry placed; 0 before any
+  std::uint64_t above_ = 0;
+  std::uint32_t diagonalTwice_ = kNoRow;
+  bool outOfOrder_ = false;
+};
+
 // The first two entries that give a cell, as given (row, column).
 class FindStage final : public EntryStage {
  public:
@@ -248,19 +358,23 @@ class Reading {
  public:
   Reading(const fs::path& file, const MarketHeader& header, bool lower,
           const WorkPlan& plan, WorkCrew& crew)
-      : header_(header), lower_(lower), data_(file, header, plan, crew) {}
+      : file_(file), header_(header), lower_(lower), data_(file, header, plan, crew) {}
 
   void run(MarketRead& read);
   std::uint64_t entriesOnCrew() const { return data_.entriesOnCrew(); }
+  unsigned passes() const { return data_.passes(); }
 
  private:
+  bool placeInOrder(MarketRead& read, bool& inOrder);
   bool count(MarketRead& read);
+  void makeArrays(std::uint64_t room);
   bool place(MarketRead& read);
   bool sortRows(MarketRead& read);
   bool mirror(MarketRead& read);
   void refuse(MarketRead& read, const Finding& fault) { refuseFile(read, fault); }
   void givenTwice(MarketRead& read, Cell cell);
 
+  const fs::path& file_;
   const MarketHeader& header_;
   const bool lower_;
   MarketData data_;
@@ -272,7 +386,10 @@ class Reading {
 
 void Reading::run(MarketRead& read) {
   read.pattern = header_.field == MarketField::kPattern;
-  if (!count(read) || !place(read) || !sortRows(read)) return;
+  bool inOrder = false;
+  if (!placeInOrder(read, inOrder)) return;
+  if (!inOrder && (!count(read) || !place(read))) return;
+  if (!sortRows(read)) return;
   if (header_.symmetry == MarketSymmetry::kGeneral && above_ > 0) {
     if (lower_) {
       read.leftOut = above_;
@@ -301,12 +418,64 @@ bool Reading::count(MarketRead& read) {
   return true;
 }
 
-bool Reading::place(MarketRead& read) {
+// The arrays, with room for `room` entries below the diagonal, and the
+// diagonal's cells all not given: NaN, which no value read is.
+void Reading::makeArrays(std::uint64_t room) {
   const std::uint32_t n = header_.n;
   m_.n = n;
   m_.rowStart.reset(new std::int32_t[std::size_t{n} + 2]);
   m_.rowStart[0] = 0;
+  m_.diag.reset(new double[std::size_t{n} + 1]);
+  m_.offVal.reset(new double[static_cast<std::size_t>(room) + 1]);
+  m_.offCol.reset(new std::int32_t[static_cast<std::size_t>(room) + 1]);
+  m_.diag[0] = 0.0;
+  std::fill(m_.diag.get() + 1, m_.diag.get() + n + 1,
+            std::numeric_limits<double>::quiet_NaN());
+}
+
+// Pass 1 for entries in row order; `inOrder` is false when they are not, or
+// there is no room for them all beforehand. Memory taken for the most that
+// the file could hold is used only as far as it holds them.
+bool Reading::placeInOrder(MarketRead& read, bool& inOrder) {
+  const std::uint64_t n = header_.n;
+  std::error_code error;
+  const std::uintmax_t size = fs::file_size(file_, error);
+  if (error) return true;
+  // Each entry takes a line of four bytes at least, "1 1\n".
+  const std::uint64_t room =
+      std::min({header_.entries, n * (n - (n > 0)) / 2,
+                (size - std::min<std::uint64_t>(size, header_.dataAt)) / 4 + 1});
+  if (room > std::numeric_limits<std::uint32_t>::max() ||
+      !entriesFit(static_cast<std::uint32_t>(room)))
+    return true;
+  try {
+    makeArrays(room);
+  } catch (const std::bad_alloc&) {
+    m_ = LowerArrays();
+    return true;
+  }
+  InOrderStage stage(m_, room, data_);
+  if (!data_.pass(stage)) {
+    m_ = LowerArrays();
+    if (stage.outOfOrder()) return true;
+    refuse(read, data_.fault());
+    return false;
+  }
+  m_.nnz = stage.finish();
+  m_.offVal[m_.nnz] = 0.0;
+  m_.offCol[m_.nnz] = 0;
+  above_ = stage.above();
+  diagonalTwice_ = stage.diagonalTwice();
+  inOrder = true;
+  return true;
+}
+
+bool Reading::place(MarketRead& read) {
+  const std::uint32_t n = header_.n;
   std::uint32_t start = 0;
+  for (std::uint32_t i = 1; i <= n; ++i) start += counts_[i];
+  makeArrays(start);
+  start = 0;
   for (std::uint32_t i = 1; i <= n; ++i) {
     m_.rowStart[i] = static_cast<std::int32_t>(start);
     start += counts_[i];
@@ -314,12 +483,6 @@ bool Reading::place(MarketRead& read) {
   }
   m_.rowStart[std::size_t{n} + 1] = static_cast<std::int32_t>(start);
   m_.nnz = start;
-  m_.diag.reset(new double[std::size_t{n} + 1]);
-  m_.offVal.reset(new double[std::size_t{start} + 1]);
-  m_.offCol.reset(new std::int32_t[std::size_t{start} + 1]);
-  m_.diag[0] = 0.0;
-  std::fill(m_.diag.get() + 1, m_.diag.get() + n + 1,
-            std::numeric_limits<double>::quiet_NaN());
   m_.offVal[start] = 0.0;
   m_.offCol[start] = 0;
 
@@ -448,5 +611,6 @@ MarketRead readMarket(const fs::path& file, bool lower, const WorkPlan& plan,
   Reading reading(file, *head.header, lower, plan, crew);
   reading.run(read);
   read.entriesOnCrew = reading.entriesOnCrew();
+  read.passes = reading.passes();
   return read;
 }

@@ -33,8 +33,10 @@ struct MarketRead {
   std::uint64_t zeros = 0;             // stored values exactly zero, diagonal too
   std::uint64_t diagonalNotGiven = 0;  // diagonal cells the file does not give: 0.0
   std::uint64_t leftOut = 0;           // with `lower`, entries above the diagonal
-  // How the work went: entries read on the crew's threads, over every pass.
+  // How the work went: entries read on the crew's threads, over every pass;
+  // the passes over the data (one for entries in row order).
   std::uint64_t entriesOnCrew = 0;
+  unsigned passes = 0;
 };
 
 // Reads the Matrix Market file `file`, a regular file, by `plan`, on `crew`

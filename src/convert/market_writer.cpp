@@ -8,8 +8,6 @@ namespace {
 
 // The bytes of one line "i j VALUE\n".
 constexpr std::size_t kLineBytes = 2 * kIntegerBytes + kValueBytes + 3;
-// Entries held before they are formatted: a few rounds' worth.
-constexpr std::size_t kPending = 1 << 16;
 
 char* putEntry(char* to, std::uint64_t i, std::uint64_t j, double value) {
   to = putInteger(to, i);
@@ -53,9 +51,12 @@ void MarketWriter::rowStarts(const std::int32_t* rowStart) {
   entries_ = rowStart[std::size_t{n_} + 1];
   rowEnd_ = rowStart[1];
   seenIn_.assign(std::size_t{n_} + 1, 0);
-  rows_.resize(kPending);
-  columns_.resize(kPending);
-  values_.resize(kPending);
+  room_ = static_cast<std::size_t>(rounds_.roundItems());
+  for (Pending& pending : pending_) {
+    pending.rows.resize(room_);
+    pending.columns.resize(room_);
+    pending.values.resize(room_);
+  }
 
   const std::string head =
       std::string(kMarketHead) + kMarketComment + oneLine(source_) + "\n" +
@@ -101,33 +102,39 @@ void MarketWriter::pairs(const PairSpan& pairs) {
     } else {
       seenIn_[static_cast<std::size_t>(c)] = static_cast<std::uint32_t>(row_);
       if (refusals_.errors() > 0) continue;
-      rows_[pending_] = static_cast<std::uint32_t>(row_);
-      columns_[pending_] = c;
-      values_[pending_] = pairs.values[p];
-      if (++pending_ == kPending) writePending();
+      Pending& pending = pending_[filling_];
+      pending.rows[held_] = static_cast<std::uint32_t>(row_);
+      pending.columns[held_] = c;
+      pending.values[held_] = pairs.values[p];
+      if (++held_ == room_) writePending();
     }
   }
   whole_ = std::uint64_t{pairs.first} + whole;
   if (whole < pairs.count) valueAlone_ = true;
 }
 
+// The set filled goes to the crew, and the other is filled meanwhile.
 void MarketWriter::writePending() {
-  const std::uint32_t* const rows = rows_.data();
-  const std::int32_t* const columns = columns_.data();
-  const double* const values = values_.data();
-  rounds_.write(
-      pending_,
+  const Pending& pending = pending_[filling_];
+  const std::uint32_t* const rows = pending.rows.data();
+  const std::int32_t* const columns = pending.columns.data();
+  const double* const values = pending.values.data();
+  rounds_.writeLater(
+      held_,
       [rows, columns, values](std::uint64_t first, std::uint64_t last, char* to) {
         for (std::uint64_t k = first; k < last; ++k)
           to = putEntry(to, rows[k], static_cast<std::uint64_t>(columns[k]), values[k]);
         return to;
       },
       out_);
-  pending_ = 0;
+  filling_ = 1 - filling_;
+  held_ = 0;
 }
 
 void MarketWriter::pairsEnd(std::uint64_t at) {
   if (whole_ < static_cast<std::uint64_t>(entries_))
     refuse(Kind::kMissingPairs, at, textMissingPairs(whole_, entries_, valueAlone_));
-  if (refusals_.errors() == 0) writePending();
+  if (refusals_.errors() > 0) return;
+  writePending();
+  rounds_.drain(out_);
 }

@@ -26,6 +26,10 @@ class MarketWriter final : public MatrixSink {
  public:
   MarketWriter(const std::string& source, WorkCrew& crew, const WorkPlan& plan,
                TextOut& out);
+  // The crew may be at work on the entries held: it is done first.
+  ~MarketWriter() { rounds_.settle(); }
+  MarketWriter(const MarketWriter&) = delete;
+  MarketWriter& operator=(const MarketWriter&) = delete;
 
   void order(std::uint32_t n) override;
   void diagonal(std::uint32_t i, double value) override;
@@ -55,10 +59,16 @@ class MarketWriter final : public MatrixSink {
   std::vector<std::uint32_t> seenIn_;  // [c]: the last row that held column c
   std::uint64_t whole_ = 0;            // pairs read with their columns
   bool valueAlone_ = false;            // and a value without its column
-  // The entries held until they are written.
-  std::vector<std::uint32_t> rows_;
-  std::vector<std::int32_t> columns_;
-  std::vector<double> values_;
-  std::size_t pending_ = 0;
+  // The entries held until they are written: while the crew formats one
+  // set, the reading fills the other.
+  struct Pending {
+    std::vector<std::uint32_t> rows;
+    std::vector<std::int32_t> columns;
+    std::vector<double> values;
+  };
+  Pending pending_[2];
+  int filling_ = 0;
+  std::size_t held_ = 0;  // entries in pending_[filling_]
+  std::size_t room_ = 0;  // entries a set holds
   Findings refusals_;
 };

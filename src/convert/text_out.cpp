@@ -6,32 +6,65 @@
 
 namespace {
 
+// The bytes of one write: larger writes made Linux take larger pieces of
+// memory for the file's pages, which now and then cost it twice the time
+// (W1 converted back, 0.4 s or 1.4 s with 4 MiB writes).
 constexpr std::size_t kGathered = 1 << 20;
 
 }  // namespace
 
-bool OutputText::create(const std::filesystem::path& target) {
-  gathered_.reserve(kGathered);
-  return file_.create(target);
+bool OutputText::create(const std::filesystem::path& target, bool ownThread) {
+  for (std::vector<char>& gathered : gathered_) gathered.reserve(kGathered);
+  if (!file_.create(target)) return false;
+  if (ownThread) {
+    job_ = [this](unsigned) {
+      const std::vector<char>& text = gathered_[1 - gathering_];
+      if (!file_.write(text.data(), text.size())) failed_ = true;
+    };
+    writer_ = std::make_unique<WorkCrew>(1);
+  }
+  return true;
 }
 
 void OutputText::write(const char* data, std::size_t size) {
-  if (gathered_.size() + size > kGathered) flush();
-  if (size >= kGathered) {
-    if (!file_.write(data, size)) throw WriteFailed();
-    return;
+  while (size > 0) {
+    std::vector<char>& gathered = gathered_[gathering_];
+    const std::size_t part = std::min(size, kGathered - gathered.size());
+    gathered.insert(gathered.end(), data, data + part);
+    data += part;
+    size -= part;
+    if (gathered.size() == kGathered) handOver();
   }
-  gathered_.insert(gathered_.end(), data, data + size);
 }
 
-void OutputText::flush() {
-  if (!gathered_.empty() && !file_.write(gathered_.data(), gathered_.size()))
-    throw WriteFailed();
-  gathered_.clear();
+// The write before is waited for; then what is gathered goes to be written,
+// there or here, and the other buffer gathers.
+void OutputText::handOver() {
+  finishWriting();
+  if (writer_ == nullptr || writer_->size() == 0) {
+    std::vector<char>& gathered = gathered_[gathering_];
+    if (!file_.write(gathered.data(), gathered.size())) throw WriteFailed();
+    gathered.clear();
+    return;
+  }
+  gathering_ = 1 - gathering_;
+  gathered_[gathering_].clear();
+  writer_->start(job_);
+  writing_ = true;
+  ++writesOnThread_;
+}
+
+void OutputText::finishWriting() {
+  if (writing_) {
+    writer_->wait();
+    writing_ = false;
+  }
+  if (failed_) throw WriteFailed();
 }
 
 void OutputText::replace() {
-  flush();
+  if (!gathered_[gathering_].empty()) handOver();
+  finishWriting();
   if (!file_.replace()) throw WriteFailed();
 }
 
@@ -56,7 +89,43 @@ void TextRounds::writeRound(const Round& round, TextOut& out) const {
               static_cast<std::size_t>(round.ends[w] - round.buffers[w].get()));
 }
 
+std::uint64_t TextRounds::roundItems() const {
+  return std::uint64_t{shareItems_} * std::max(crew_.size(), 1u);
+}
+
+void TextRounds::settle() {
+  if (pending_ == nullptr) return;
+  pending_ = nullptr;
+  crew_.wait();
+}
+
+void TextRounds::drain(TextOut& out) {
+  if (pending_ == nullptr) return;
+  Round& round = *pending_;
+  pending_ = nullptr;
+  if (!crew_.wait()) throw std::bad_alloc();
+  writeRound(round, out);
+}
+
+void TextRounds::writeLater(std::uint64_t count, Format format, TextOut& out) {
+  Round& round = pending_ == &rounds_[0] ? rounds_[1] : rounds_[0];
+  drain(out);
+  round.later = std::move(format);
+  format_ = &round.later;
+  round.first = 0;
+  round.last = count;
+  if (crew_.size() == 0) {
+    round.job(0);
+    writeRound(round, out);
+    return;
+  }
+  crew_.start(round.job);
+  ++roundsOnCrew_;
+  pending_ = &round;
+}
+
 void TextRounds::write(std::uint64_t count, const Format& format, TextOut& out) {
+  drain(out);
   format_ = &format;
   if (crew_.size() == 0) {
     Round& round = rounds_[0];
