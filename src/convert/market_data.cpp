@@ -73,6 +73,13 @@ struct MarketData::ShareFault {
   const char* line = nullptr;   // its line's first byte that is no blank
   std::uint64_t number = 0;     // a row or column out of range
   std::uint32_t row = 0, column = 0;
+
+  bool fail(LineFault fault, const char* at, std::uint64_t read = 0) {
+    what = fault;
+    field = at;
+    number = read;
+    return false;
+  }
 };
 
 RowParts::RowParts(std::uint32_t n, unsigned parts) {
@@ -177,6 +184,48 @@ void MarketData::share(const Batch& now) {
   starts_[n] = end;
 }
 
+// The fields of a coordinate line, row and column, at p; false at a fault.
+bool MarketData::readCell(const char*& p, MarketEntry& entry, ShareFault& fault) const {
+  const std::uint64_t n = header_.n;
+  std::uint64_t row = 0, column = 0;
+  const char* field = p;
+  p = index(p, row);
+  if (p == field || !isSpace(*p)) return fault.fail(LineFault::kRow, field);
+  if (row < 1 || row > n) return fault.fail(LineFault::kRowRange, field, row);
+  p = skipBlanks(p);
+  field = p;
+  p = index(p, column);
+  if (p == field || !isSpace(*p)) return fault.fail(LineFault::kColumn, field);
+  if (column < 1 || column > n) return fault.fail(LineFault::kColumnRange, field, column);
+  entry.row = static_cast<std::uint32_t>(row);
+  entry.column = static_cast<std::uint32_t>(column);
+  const bool skew = header_.symmetry == MarketSymmetry::kSkewSymmetric;
+  if (header_.symmetry != MarketSymmetry::kGeneral &&
+      (row < column || (skew && row == column))) {
+    fault.row = entry.row;
+    fault.column = entry.column;
+    return fault.fail(LineFault::kAbove, fault.line);
+  }
+  return true;
+}
+
+// The value at p, up to `end`; false at a fault.
+bool MarketData::readValue(const char*& p, const char* end, MarketEntry& entry,
+                           ShareFault& fault) const {
+  const bool integer = header_.field == MarketField::kInteger;
+  p = skipBlanks(p);
+  const char* next = integer ? nullptr : NumberScanner::plainDouble(p, end, entry.value);
+  if (next == nullptr) {
+    next = fieldEnd(p);
+    if (!numberText(p, next, integer)) return fault.fail(LineFault::kValue, p);
+    bool failed = false, underflowed = false;
+    entry.value = NumberScanner::convertDouble(p, next, failed, underflowed);
+    if (failed) return fault.fail(LineFault::kValueRange, p);
+  }
+  p = next;
+  return true;
+}
+
 // Share w's lines into its entries, up to the first that does not read.
 void MarketData::parse(const Batch& now, unsigned w) {
   const char* p = starts_[w];
@@ -197,14 +246,6 @@ void MarketData::parse(const Batch& now, unsigned w) {
   entries.reserve(static_cast<std::size_t>(std::count(p, end, '\n')));
   const bool coordinate = header_.format == MarketFormat::kCoordinate;
   const bool pattern = header_.field == MarketField::kPattern;
-  const bool integer = header_.field == MarketField::kInteger;
-  const bool lowerOnly = header_.symmetry != MarketSymmetry::kGeneral;
-  const bool skew = header_.symmetry == MarketSymmetry::kSkewSymmetric;
-  const std::uint64_t n = header_.n;
-  const auto fail = [&fault](LineFault what, const char* field) {
-    fault.what = what;
-    fault.field = field;
-  };
   while (p != end) {
     p = skipBlanks(p);
     if (*p == '\n') {
@@ -214,47 +255,13 @@ void MarketData::parse(const Batch& now, unsigned w) {
     MarketEntry entry;
     entry.at = now.at + static_cast<std::uint64_t>(p - now.text.get());
     fault.line = p;
-    if (coordinate) {
-      std::uint64_t row = 0, column = 0;
-      const char* field = p;
-      p = index(p, row);
-      if (p == field || !isSpace(*p)) return fail(LineFault::kRow, field);
-      if (row < 1 || row > n) {
-        fault.number = row;
-        return fail(LineFault::kRowRange, field);
-      }
-      p = skipBlanks(p);
-      field = p;
-      p = index(p, column);
-      if (p == field || !isSpace(*p)) return fail(LineFault::kColumn, field);
-      if (column < 1 || column > n) {
-        fault.number = column;
-        return fail(LineFault::kColumnRange, field);
-      }
-      entry.row = static_cast<std::uint32_t>(row);
-      entry.column = static_cast<std::uint32_t>(column);
-      if (lowerOnly && (row < column || (skew && row == column))) {
-        fault.row = entry.row;
-        fault.column = entry.column;
-        return fail(LineFault::kAbove, fault.line);
-      }
-    }
-    if (!pattern) {
-      p = skipBlanks(p);
-      const char* field = p;
-      const char* next =
-          integer ? nullptr : NumberScanner::plainDouble(p, end, entry.value);
-      if (next == nullptr) {
-        next = fieldEnd(p);
-        if (!numberText(p, next, integer)) return fail(LineFault::kValue, field);
-        bool failed = false, underflowed = false;
-        entry.value = NumberScanner::convertDouble(p, next, failed, underflowed);
-        if (failed) return fail(LineFault::kValueRange, field);
-      }
-      p = next;
-    }
+    if (coordinate && !readCell(p, entry, fault)) return;
+    if (!pattern && !readValue(p, end, entry, fault)) return;
     p = skipBlanks(p);
-    if (*p != '\n') return fail(LineFault::kEndOfLine, p);
+    if (*p != '\n') {
+      fault.fail(LineFault::kEndOfLine, p);
+      return;
+    }
     ++p;
     entries.push_back(entry);
   }
@@ -269,6 +276,51 @@ void MarketData::parseHere(const Batch& now) {
     starts_[w] = starts_[parts()];
   }
   parse(now, 0);
+}
+
+// What is wrong with entry k (from 0), the one that `fault` stopped at; its
+// place is the caller's.
+Finding MarketData::findingOf(const ShareFault& fault, std::uint64_t k) const {
+  const std::uint64_t due = header_.entries;
+  std::string text;
+  Kind kind = Kind::kNumber;
+  switch (fault.what) {
+    case LineFault::kRow:
+      text = textNumber(dueEntry("row", k, due), false);
+      break;
+    case LineFault::kColumn:
+      text = textNumber(dueEntry("column", k, due), false);
+      break;
+    case LineFault::kValue:
+      text = textNumber(header_.field == MarketField::kInteger
+                            ? dueEntry("value", k, due) + ", an integer"
+                            : dueEntry("value", k, due),
+                        false);
+      break;
+    case LineFault::kValueRange:
+      text = textNumber(dueEntry("value", k, due), true);
+      break;
+    case LineFault::kRowRange:
+      kind = Kind::kRowRange;
+      text = textIndexRange(dueEntry("row", k, due), fault.number, header_.n);
+      break;
+    case LineFault::kColumnRange:
+      kind = Kind::kColumnRange;
+      text = textIndexRange(dueEntry("column", k, due), fault.number, header_.n);
+      break;
+    case LineFault::kEndOfLine:
+      kind = Kind::kTrailing;
+      text = textEndOfLine(k, due);
+      break;
+    case LineFault::kAbove:
+      kind = Kind::kUpper;
+      text = textAbove(k, due, fault.row, fault.column,
+                       header_.symmetry == MarketSymmetry::kSkewSymmetric);
+      break;
+    case LineFault::kNone:
+      break;
+  }
+  return Finding{kind, true, 0, std::move(text)};
 }
 
 // Gives the shares their first entries; false at a fault of the batch, the
@@ -294,48 +346,11 @@ bool MarketData::parsed(const Batch& now) {
     }
     first += held;
     if (fault.what == LineFault::kNone) continue;
-    const std::uint64_t k = first;
     const bool lineEnded = *fault.field == '\n';
-    std::string text;
-    Kind kind = Kind::kNumber;
-    switch (fault.what) {
-      case LineFault::kRow:
-        text = textNumber(dueEntry("row", k, due), false);
-        break;
-      case LineFault::kColumn:
-        text = textNumber(dueEntry("column", k, due), false);
-        break;
-      case LineFault::kValue:
-        text = textNumber(header_.field == MarketField::kInteger
-                              ? dueEntry("value", k, due) + ", an integer"
-                              : dueEntry("value", k, due),
-                          false);
-        break;
-      case LineFault::kValueRange:
-        text = textNumber(dueEntry("value", k, due), true);
-        break;
-      case LineFault::kRowRange:
-        kind = Kind::kRowRange;
-        text = textIndexRange(dueEntry("row", k, due), fault.number, header_.n);
-        break;
-      case LineFault::kColumnRange:
-        kind = Kind::kColumnRange;
-        text = textIndexRange(dueEntry("column", k, due), fault.number, header_.n);
-        break;
-      case LineFault::kEndOfLine:
-        kind = Kind::kTrailing;
-        text = textEndOfLine(k, due);
-        break;
-      case LineFault::kAbove:
-        kind = Kind::kUpper;
-        text = textAbove(k, due, fault.row, fault.column,
-                         header_.symmetry == MarketSymmetry::kSkewSymmetric);
-        break;
-      case LineFault::kNone:
-        break;
-    }
-    if (lineEnded) text.replace(text.find(kFoundMark), 1, kFoundLineEnd);
-    fault_ = Finding{kind, true, atOf(fault.field), std::move(text)};
+    Finding finding = findingOf(fault, first);
+    finding.at = atOf(fault.field);
+    if (lineEnded) finding.text.replace(finding.text.find(kFoundMark), 1, kFoundLineEnd);
+    fault_ = std::move(finding);
     return false;
   }
   return true;

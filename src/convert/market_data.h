@@ -111,7 +111,11 @@ class MarketData {
   void fill(Batch& batch);
   void readAhead(const Batch& now, Batch& ahead);
   void share(const Batch& now);
+  bool readCell(const char*& p, MarketEntry& entry, ShareFault& fault) const;
+  bool readValue(const char*& p, const char* end, MarketEntry& entry,
+                 ShareFault& fault) const;
   void parse(const Batch& now, unsigned w);
+  Finding findingOf(const ShareFault& fault, std::uint64_t k) const;
   void parseHere(const Batch& now);
   bool parsed(const Batch& now);
   void placeCells();

@@ -72,8 +72,9 @@ TextRounds::TextRounds(WorkCrew& crew, std::size_t shareItems, std::size_t itemB
     : crew_(crew), shareItems_(std::max<std::size_t>(shareItems, 1)) {
   const unsigned shares = std::max(crew.size(), 1u);
   for (Round& round : rounds_) {
+    round.buffers.reserve(shares);
     for (unsigned w = 0; w < shares; ++w)
-      round.buffers.emplace_back(new char[shareItems_ * itemBytes]);
+      round.buffers.push_back(std::make_unique<char[]>(shareItems_ * itemBytes));
     round.ends.resize(shares);
     round.job = [this, &round](unsigned w) {
       const std::uint64_t first = std::min(round.last, round.first + w * shareItems_);
