@@ -150,7 +150,7 @@ void touch(T* array, std::uint64_t first, std::uint64_t last) {
 class InOrderStage final : public EntryStage {
  public:
   InOrderStage(LowerArrays& m, std::uint64_t room, MarketData& data)
-      : m_(m), room_(room), data_(data), firsts_(data.parts()), lastRows_(data.parts()) {}
+      : m_(m), room_(room), data_(data), firsts_(data.parts()) {}
 
   void prepare(const std::vector<EntryShare>& shares) override {
     std::int32_t* const rowStart = m_.rowStart.get();
@@ -178,7 +178,6 @@ class InOrderStage final : public EntryStage {
           ++above_;
         }
       }
-      lastRows_[w] = row_;
     }
     if (!outOfOrder_ && placed_ > touched_) touchAhead();
   }
@@ -234,7 +233,6 @@ class InOrderStage final : public EntryStage {
   MarketData& data_;
   std::uint64_t touched_ = 0;          // the entries whose pages are taken
   std::vector<std::uint64_t> firsts_;  // by share: the place of its first entry
-  std::vector<std::uint32_t> lastRows_;
   std::uint64_t placed_ = 0;
   std::uint32_t row_ = 0;  // the row of the last entry placed; 0 before any
   std::uint64_t above_ = 0;
