@@ -499,6 +499,23 @@ TEST(ConvertOutput, LeavesAnExistingOutAsItWasAfterAFailure) {
   EXPECT_TRUE(startsWith(readBytes("out"), "%%MatrixMarket"));
 }
 
+// OUT that is a link to a file is written in that file's place, and stays
+// the link it was.
+TEST(ConvertOutput, WritesThroughALinkToAFile) {
+  ScratchDir dir;
+  writeText("in.dat", "1\n2.5\n0 0\n");
+  fs::create_directory("elsewhere");
+  writeText("elsewhere/file.mtx", "an earlier file\n");
+  std::error_code noLinks;
+  fs::create_symlink("elsewhere/file.mtx", "out.mtx", noLinks);
+  if (noLinks) GTEST_SKIP() << "this system makes no symbolic links here";
+  ASSERT_EQ(convert("in.dat", "out.mtx", false, WorkPlan{}).status, 0);
+  EXPECT_TRUE(fs::is_symlink("out.mtx"));
+  EXPECT_TRUE(startsWith(readBytes("elsewhere/file.mtx"), "%%MatrixMarket"));
+  EXPECT_EQ(std::distance(fs::directory_iterator("elsewhere"), fs::directory_iterator()),
+            1);
+}
+
 TEST(ConvertOutput, RefusesOutThatIsInOrAFolderBeforeWritingAnything) {
   ScratchDir dir;
   const std::string text =

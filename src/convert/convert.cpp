@@ -24,6 +24,13 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kCopyBlock = 1 << 20;
 
+// Whether a call into the file system failed; memory that ran out there is
+// memory that ran out, whatever else the call was asked.
+bool failed(const std::error_code& error) {
+  if (error == std::errc::not_enough_memory) throw std::bad_alloc();
+  return static_cast<bool>(error);
+}
+
 class Conversion {
  public:
   Conversion(const std::string& in, const std::string& out, bool lower,
@@ -86,6 +93,7 @@ int Conversion::refused(const Findings& findings) {
 bool Conversion::openIn() {
   std::error_code error;
   const bool directory = fs::is_directory(in_, error);
+  failed(error);
   input_.open(in_, std::ios_base::in | std::ios_base::binary);
   if (input_.is_open() && !directory) return true;
   Findings findings;
@@ -101,12 +109,15 @@ bool Conversion::openOut() {
   std::error_code error;
   if (sameFile(in_, out_)) return false;
   const fs::file_status status = fs::status(out_, error);
+  failed(error);
+  const fs::file_status link = fs::symlink_status(out_, error);
+  failed(error);
+  target_ = out_;
   if (fs::exists(status)) {
     if (!fs::is_regular_file(status)) return false;
-    target_ = fs::canonical(out_, error);
-    if (error) return false;
-  } else {
-    target_ = out_;
+    // (MinGW's canonical() says a file is missing when memory ran out.)
+    if (fs::is_symlink(link)) target_ = fs::canonical(out_, error);
+    if (failed(error)) return false;
   }
   return output_.create(target_, plan_.threads > 1);
 }
@@ -115,7 +126,9 @@ bool Conversion::openOut() {
 // of reading need, is read once into a file beside OUT's, and that is read.
 bool Conversion::keepText() {
   std::error_code error;
-  if (fs::is_regular_file(in_, error)) {
+  const bool regular = fs::is_regular_file(in_, error);
+  failed(error);
+  if (regular) {
     reading_ = in_;
     input_.close();
     return true;
