@@ -1,0 +1,3 @@
+// Compiles with the check's include directories only if the check could see
+// the converter, which is above it.
+#include "convert/convert.h"
