@@ -25,10 +25,23 @@ measure() {
   echo "$(((end - start) / 1000000)) $(tail -n 1 "$scratch/rss")"
 }
 
-# Whether workload $1 is among those WORKLOADS names (default: all of them).
-wanted() { [[ " ${WORKLOADS:-W1 W2 W3} " == *" $1 "* ]]; }
+# Whether workload $1 is among those WORKLOADS names (default: all of them
+# that the calling script has, in $workloads).
+wanted() { [[ " ${WORKLOADS:-${workloads:?}} " == *" $1 "* ]]; }
 
 median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+
+# The floor of a conversion in directory $1: cat of IN, $2, then dd of a file
+# of OUT's size, $3 bytes, each after a sync as measure runs it; prints their
+# wall milliseconds added and the larger peak.
+floor() {
+  local cat dd
+  cat=$(measure "$1" cat "$2")
+  dd=$(measure "$1" dd if=/dev/zero of=floor.out bs=1M count="$3" iflag=count_bytes \
+    status=none)
+  rm -f "$1/floor.out"
+  echo "$((${cat% *} + ${dd% *})) $((${cat#* } > ${dd#* } ? ${cat#* } : ${dd#* }))"
+}
 
 # Median milliseconds of the runs in file $1.
 medianMs() { cut -d' ' -f1 "$1" | median; }

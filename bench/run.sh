@@ -6,10 +6,13 @@
 #   W2 wide:  order 20000, 0.1 % of those cells stored (~2 GB table)
 #   W3 zeros: order 5000, every cell stored and every value zero, the program
 #             alone without and with --picture (every zero pixel has a ring)
-# and the check of W1 and W2, with and without --picture, beside the plain run.
+# and the check of W1 and W2, with and without --picture, beside the plain run;
+#   C1: W1 written as Matrix Market (12.5 million lines) and converted back,
+#       and converted to Matrix Market, each beside its floor: cat of IN and
+#       dd of a file of OUT's size.
 # Usage: run.sh PROGRAM BASELINE GENERATOR   (the `bench` target passes them)
 # Environment: RUNS (default 5) runs of each command, taken in turn;
-#              WORKLOADS the workloads to run (default: W1 W2 W3);
+#              WORKLOADS the workloads to run (default: W1 W2 W3 C1);
 #              SCRATCH a directory for the files (default: a new one under TMPDIR).
 # Prints the median wall time and peak resident memory of each command.
 set -euo pipefail
@@ -24,6 +27,7 @@ program=$(realpath "$1")
 baseline=$(realpath "$2")
 generator=$(realpath "$3")
 runs=${RUNS:-5}
+workloads="W1 W2 W3 C1"
 # shellcheck source=bench/common.sh
 . "$(dirname "$0")/common.sh"
 
@@ -111,6 +115,66 @@ workload() {
   rm -rf "$dir"
 }
 
+# The conversions of a matrix of order $2, $3 per mille stored: the matrix
+# file to Matrix Market and Matrix Market back to the matrix file, each timed
+# in turn with its floor, the time to read IN and to write OUT's size; the
+# ratios are the medians of the run-by-run ratios.
+conversions() {
+  local name=$1 order=$2 perMille=$3
+  local dir="$scratch/$name"
+  mkdir -p "$dir"
+  "$generator" "$order" "$perMille" >"$dir/filematr.dat"
+  # Untimed first: Matrix Market and back, the check finds the matrix file
+  # clean, and its Matrix Market is the first one but for the comment line
+  # that names the file it came from.
+  (cd "$dir" && "$program" --convert filematr.dat matrix.mtx &&
+    "$program" --convert matrix.mtx back.dat && "$program" --convert back.dat again.mtx) \
+    >/dev/null || { echo "$name: a conversion failed" >&2; exit 1; }
+  if ! (cd "$dir" && "$program" --check back.dat) | tail -n 1 |
+    grep -qx 'back.dat: 0 errors, 0 warnings' ||
+    ! cmp -s <(tail -n +3 "$dir/matrix.mtx") <(tail -n +3 "$dir/again.mtx"); then
+    echo "$name: the conversions do not give the same matrix" >&2
+    exit 1
+  fi
+  local marketBytes backBytes
+  marketBytes=$(stat -c %s "$dir/matrix.mtx")
+  backBytes=$(stat -c %s "$dir/back.dat")
+  rm "$dir/again.mtx"
+
+  for times in toMarket toFloor fromMarket fromFloor cat dd; do : >"$dir/t.$times"; done
+  for ((r = 0; r < runs; ++r)); do
+    rm -f "$dir/out.mtx" "$dir/out.dat"
+    measure "$dir" "$program" --convert filematr.dat out.mtx >>"$dir/t.toMarket"
+    floor "$dir" filematr.dat "$marketBytes" >>"$dir/t.toFloor"
+    measure "$dir" "$program" --convert matrix.mtx out.dat >>"$dir/t.fromMarket"
+    floor "$dir" matrix.mtx "$backBytes" >>"$dir/t.fromFloor"
+  done
+
+  local n nnz
+  read -r n <"$dir/filematr.dat"
+  nnz=$(awk 'NR == 3 {print $NF; exit}' "$dir/matrix.mtx")
+  nnz=$((nnz - n))
+  printf '%s: W1 as Matrix Market, order %s, %s entries below the diagonal, %.1f MB; as a matrix file %.1f MB (medians of %s runs)\n' \
+    "$name" "$n" "$nnz" "$(awk -v b="$marketBytes" 'BEGIN {print b / 1e6}')" \
+    "$(awk -v b="$backBytes" 'BEGIN {print b / 1e6}')" "$runs"
+  printf '  %-34s %11s %13s\n' "" "wall" "peak RSS"
+  report "--convert, Matrix Market back" "$dir/t.fromMarket"
+  report "  its floor: cat IN, dd OUT's size" "$dir/t.fromFloor"
+  report "--convert to Matrix Market" "$dir/t.toMarket"
+  report "  its floor: cat IN, dd OUT's size" "$dir/t.toFloor"
+  local arrays=$(((n + 1) * 8 + (n + 2) * 4 + (nnz + 1) * 12))
+  awk -v a="$arrays" -v from="$(cut -d' ' -f2 "$dir/t.fromMarket" | median)" \
+    -v to="$(cut -d' ' -f2 "$dir/t.toMarket" | median)" \
+    -v fromRatio="$(pairedRatio "$dir/t.fromMarket" "$dir/t.fromFloor")" \
+    -v toRatio="$(pairedRatio "$dir/t.toMarket" "$dir/t.toFloor")" 'BEGIN {
+    printf "  back / its floor, paired: %.2fx (target: at most 2x)\n", fromRatio
+    printf "  to Matrix Market / its floor, paired: %.2fx (target: at most 2x)\n", toRatio
+    printf "  peak RSS back %.1f MiB, to Matrix Market %.1f MiB (target: the arrays + 32 MiB, %.1f MiB)\n\n", \
+      from / 1024, to / 1024, a / 1048576 + 32 }'
+  rm -rf "$dir"
+}
+
 if wanted W1; then workload W1 5000 1000; fi
 if wanted W2; then workload W2 20000 1; fi
 if wanted W3; then pictureCost W3 5000 "$program"; fi
+if wanted C1; then conversions C1 5000 1000; fi

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Times the cross-built Windows program under Wine beside this machine's own
-# build, on the workloads of run.sh (W1 dense, W2 wide), with the Windows
-# plain-stream baseline, the Windows program's check of each file (with and
-# without --picture) and a run of the Windows program on a one-row file,
-# which is what starting a program under Wine costs.
+# build, on the workloads of run.sh (W1 dense, W2 wide, C1 the conversions of
+# W1 both ways), with the Windows plain-stream baseline, the Windows
+# program's check of each file (with and without --picture) and a run of the
+# Windows program on a one-row file, which is what starting a program under
+# Wine costs.
 # Usage: run_win32.sh PROGRAM GENERATOR WIN_PROGRAM WIN_BASELINE
 #        (the `bench_win32` target passes them)
 # Environment: RUNS (default 5) runs of each command, taken in turn;
 #              BASELINE_RUNS (default 3) of the baseline, which takes a minute;
-#              WORKLOADS the workloads to run (default: W1 W2);
+#              WORKLOADS the workloads to run (default: W1 W2 C1);
 #              SCRATCH a directory for the files (default: a new one under TMPDIR);
 #              WINEPREFIX the Wine prefix, set up here when it is new.
 # Each timed run starts without an output.txt. Prints the median wall time, its
@@ -22,6 +23,7 @@ winProgram=$(realpath "$3")
 winBaseline=$(realpath "$4")
 runs=${RUNS:-5}
 baselineRuns=${BASELINE_RUNS:-3}
+workloads="W1 W2 C1"
 # shellcheck source=bench/common.sh
 . "$(dirname "$0")/common.sh"
 
@@ -113,7 +115,67 @@ workload() {
   rm -rf "$dir"
 }
 
+# W1 converted to Matrix Market and back by both programs, taking turns at
+# going first; each OUT is new.
+conversions() {
+  local name=$1 order=$2 perMille=$3
+  local dir="$scratch/$name"
+  mkdir -p "$dir"
+  generate "$dir" "$order" "$perMille"
+  (cd "$dir" && "$program" --convert filematr.dat matrix.mtx) >/dev/null
+  # The Windows program writes the same bytes.
+  (cd "$dir" && wine "$winProgram" --convert filematr.dat win.mtx &&
+    wine "$winProgram" --convert matrix.mtx win.dat && "$program" --convert matrix.mtx back.dat) \
+    >/dev/null
+  if ! cmp -s <(tail -n +3 "$dir/matrix.mtx") <(tail -n +3 "$dir/win.mtx") ||
+    ! cmp -s "$dir/back.dat" "$dir/win.dat"; then
+    echo "$name: the Windows and the Linux program converted differently" >&2
+    exit 1
+  fi
+  rm -f "$dir/win.mtx" "$dir/win.dat" "$dir/back.dat"
+
+  for times in startup toLinux toWindows fromLinux fromWindows; do : >"$dir/t.$times"; done
+  for ((r = 0; r < runs; ++r)); do
+    fresh "$scratch/startup" wine "$winProgram" >>"$dir/t.startup"
+    for way in to from; do
+      local args=(--convert filematr.dat out.mtx)
+      [ "$way" = to ] || args=(--convert matrix.mtx out.dat)
+      if ((r % 2 == 0)); then
+        rm -f "$dir/out.mtx" "$dir/out.dat"
+        measure "$dir" "$program" "${args[@]}" >>"$dir/t.${way}Linux"
+        rm -f "$dir/out.mtx" "$dir/out.dat"
+        measure "$dir" wine "$winProgram" "${args[@]}" >>"$dir/t.${way}Windows"
+      else
+        rm -f "$dir/out.mtx" "$dir/out.dat"
+        measure "$dir" wine "$winProgram" "${args[@]}" >>"$dir/t.${way}Windows"
+        rm -f "$dir/out.mtx" "$dir/out.dat"
+        measure "$dir" "$program" "${args[@]}" >>"$dir/t.${way}Linux"
+      fi
+    done
+  done
+
+  printf '%s: W1 converted to Matrix Market and back (medians of %s runs)\n' "$name" "$runs"
+  printf '  %-34s %11s %13s\n' "" "wall" "peak RSS"
+  report "to Matrix Market, this build" "$dir/t.toLinux"
+  report "to Matrix Market, tritable.exe" "$dir/t.toWindows"
+  report "back, this build" "$dir/t.fromLinux"
+  report "back, tritable.exe" "$dir/t.fromWindows"
+  report "Wine's start-up (one-row file)" "$dir/t.startup"
+  local s
+  s=$(medianMs "$dir/t.startup")
+  for way in to from; do
+    paste -d' ' "$dir/t.${way}Windows" "$dir/t.${way}Linux" |
+      awk -v s="$s" '{print ($1 - s) / ($3 > 0 ? $3 : 1)}' | sort -g |
+      awk -v way="$way" '{v[NR] = $1} END {
+        printf "  %s: tritable.exe less Wine'\''s start-up / this build, paired: %.2fx (target: at most 1.5x)\n",
+          way == "to" ? "to Matrix Market" : "back", v[int((NR + 1) / 2)] }'
+  done
+  echo
+  rm -rf "$dir"
+}
+
 if wanted W1; then workload W1 5000 1000; fi
 if wanted W2; then workload W2 20000 1; fi
+if wanted C1; then conversions C1 5000 1000; fi
 # Not run.sh's W3: under Wine its 12.5 million zero reports, which go through
 # the Wine server, take over ten minutes a run whatever the picture costs.

@@ -6,9 +6,10 @@
 # between the libraries of src/ that the table does not allow.
 
 # The folders of src/, from the top.
-set(TRITABLE_FOLDERS app check report matrix work platform texts)
+set(TRITABLE_FOLDERS app convert check report matrix work platform texts)
 
-set(TRITABLE_MAY_USE_app check report matrix work platform texts)
+set(TRITABLE_MAY_USE_app convert check report matrix work platform texts)
+set(TRITABLE_MAY_USE_convert check matrix work platform texts)
 set(TRITABLE_MAY_USE_check report matrix work platform texts)
 set(TRITABLE_MAY_USE_report matrix work platform texts)
 set(TRITABLE_MAY_USE_matrix work platform texts)
@@ -20,7 +21,7 @@ set(TRITABLE_MAY_USE_texts "")
 # which the fuzz targets link too, so not the run's sequence; the tests; the
 # fuzz targets, which link no run's sequence either; the benchmarks, which
 # build without the tests and so without their helpers.
-set(TRITABLE_MAY_USE_support check report matrix work platform texts)
+set(TRITABLE_MAY_USE_support convert check report matrix work platform texts)
 set(TRITABLE_MAY_USE_tests ${TRITABLE_FOLDERS} support)
 set(TRITABLE_MAY_USE_fuzz ${TRITABLE_MAY_USE_support} support)
 set(TRITABLE_MAY_USE_bench ${TRITABLE_MAY_USE_support})

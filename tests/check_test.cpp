@@ -18,6 +18,7 @@
 #include "support/capture_console.h"
 #include "support/fatal_stop_throw.h"
 #include "support/files.h"
+#include "support/findings_text.h"
 #include "support/matrix_text.h"
 #include "support/pair_outcome.h"
 #include "support/paths.h"
@@ -40,29 +41,6 @@ Checked check(const std::vector<std::string>& names, const WorkPlan& plan = Work
   checked.status = checkFiles(names, false, plan, out);
   checked.console = out.str();
   return checked;
-}
-
-// A file's output without the file's name and the sentences, which are for
-// people: "LINE:COLUMN: SEVERITY [KIND]" for each finding, the "more" notes
-// and the summary as they are.
-std::string reduced(const std::string& console, const std::string& name) {
-  static const std::regex placed(
-      R"(^(\d+:\d+: )?(error|warning|note): .* \[([a-z-]+)\]$)");
-  std::istringstream lines(console);
-  std::string line, out;
-  while (std::getline(lines, line)) {
-    if (line.rfind(name + ":", 0) != 0) {
-      out += "not about " + name + ": " + line + "\n";
-      continue;
-    }
-    line.erase(0, name.size() + 1);
-    if (!line.empty() && line[0] == ' ') line.erase(0, 1);
-    std::smatch m;
-    if (std::regex_match(line, m, placed) && m[3] != "more")
-      line = m[1].str() + m[2].str() + " [" + m[3].str() + "]";
-    out += line + "\n";
-  }
-  return out;
 }
 
 // Whether this platform's text ends at a Ctrl-Z, as the scanner sees it.
@@ -94,7 +72,7 @@ TEST_P(CheckFixture, GivesItsFindingsAndSummary) {
       ScratchDir dir;
       writeText(name, form.second);
       const Checked got = check({name}, plan);
-      EXPECT_EQ(reduced(got.console, name), expected) << got.console;
+      EXPECT_EQ(reducedFindings(got.console, name), expected) << got.console;
       EXPECT_EQ(got.status, endsWith(expected, "0 errors, 0 warnings\n") ? 0 : 1);
     }
   }
@@ -135,7 +113,7 @@ TEST(CheckCtrlZ, EndsTheTextOnWindowsOnly) {
       ScratchDir dir;
       writeText("cut.dat", c.file);
       const Checked got = check({"cut.dat"}, plan);
-      EXPECT_EQ(reduced(got.console, "cut.dat"),
+      EXPECT_EQ(reducedFindings(got.console, "cut.dat"),
                 ctrlZEndsText() ? c.windows : c.elsewhere)
           << got.console;
     }
@@ -171,9 +149,9 @@ TEST(CheckCtrlZ, NotedOnlyWhereTheReadingReachesIt) {
     writeText("without.dat", word.substr(0, word.size() - 1));
     writeText("cut.dat", cut);
     writeText("ended.dat", cut.substr(0, ctrlZ));
-    EXPECT_EQ(reduced(check({"word.dat"}, plan).console, "word.dat"),
-              reduced(check({"without.dat"}, WorkPlan{}).console, "without.dat"));
-    const std::string ended = reduced(check({"ended.dat"}).console, "ended.dat");
+    EXPECT_EQ(reducedFindings(check({"word.dat"}, plan).console, "word.dat"),
+              reducedFindings(check({"without.dat"}, WorkPlan{}).console, "without.dat"));
+    const std::string ended = reducedFindings(check({"ended.dat"}).console, "ended.dat");
     const std::size_t missing = ended.find(" warning [missing-pairs]\n");
     ASSERT_NE(missing, std::string::npos) << ended;
     const std::string place = ended.substr(0, missing);
@@ -182,13 +160,13 @@ TEST(CheckCtrlZ, NotedOnlyWhereTheReadingReachesIt) {
       std::string noted = ended;
       noted.insert(missing + sizeof " warning [missing-pairs]\n" - 1,
                    place + " note [ctrl-z]\n");
-      EXPECT_EQ(reduced(got.console, "cut.dat"), noted) << got.console;
+      EXPECT_EQ(reducedFindings(got.console, "cut.dat"), noted) << got.console;
       EXPECT_NE(got.console.find("the " + std::to_string(cut.size() - ctrlZ - 1) +
                                  " bytes after it are not read"),
                 std::string::npos)
           << got.console;
     } else {
-      EXPECT_EQ(reduced(got.console, "cut.dat"),
+      EXPECT_EQ(reducedFindings(got.console, "cut.dat"),
                 place + " error [number]\n1 error, 0 warnings\n");
     }
   }
@@ -207,10 +185,10 @@ TEST(CheckFiles, EachInTurnAndAMissingOneAmongThem) {
   const Checked all = check(names);
   EXPECT_EQ(all.console, alone);
   EXPECT_EQ(all.status, 1);
-  EXPECT_EQ(reduced(check({names[1]}).console, names[1]),
+  EXPECT_EQ(reducedFindings(check({names[1]}).console, names[1]),
             "error [open]\n1 error, 0 warnings\n");
   fs::create_directory("folder.dat");
-  EXPECT_EQ(reduced(check({"folder.dat"}).console, "folder.dat"),
+  EXPECT_EQ(reducedFindings(check({"folder.dat"}).console, "folder.dat"),
             "error [open]\n1 error, 0 warnings\n");
   // Only files without errors or warnings end with status 0.
   EXPECT_EQ(check({names[0], names[0]}).status, 0);
@@ -251,7 +229,7 @@ TEST(CheckTexts, ShowFileNamesAsPlainText) {
               "profile 0, 0 negative diagonal values\n0 errors, 1 warning\n"
             : "error [open]\n1 error, 0 warnings\n";
     const std::string console = check({name}).console;
-    EXPECT_EQ(reduced(console, shown), expected) << console;
+    EXPECT_EQ(reducedFindings(console, shown), expected) << console;
   }
 }
 
@@ -404,7 +382,7 @@ TEST(CheckGenerated, GiveTheirFindingsAndHoldToTheRun) {
       SCOPED_TRACE(c.second + "threads " + std::to_string(plan.threads));
       ScratchDir dir;
       writeText("big.dat", c.first);
-      EXPECT_EQ(reduced(check({"big.dat"}, plan).console, "big.dat"), c.second);
+      EXPECT_EQ(reducedFindings(check({"big.dat"}, plan).console, "big.dat"), c.second);
       expectCheckHoldsToRun(c.first, plan);
     }
   }
@@ -429,7 +407,7 @@ TEST(CheckTail, TakesNoLongerThanTheRun) {
   const Clock::duration run = Clock::now() - start;
   const Checked got = check({kMatrixFileName}, WorkPlan::forThisMachine());
   const Clock::duration checked = Clock::now() - start - run;
-  EXPECT_EQ(reduced(got.console, kMatrixFileName),
+  EXPECT_EQ(reducedFindings(got.console, kMatrixFileName),
             "1:5: warning [trailing]\norder 0, 0 entries, 0 stored zeros, bandwidth 0, "
             "profile 0, 0 negative diagonal values\n0 errors, 1 warning\n");
   EXPECT_LT(checked, 10 * run + std::chrono::seconds(2))
@@ -450,9 +428,9 @@ TEST(CheckTail, IsLookedForInTheMiBAfterTheLastPair) {
     ScratchDir dir;
     writeText("within.dat", "0 0" + std::string(reach - 1, ' ') + "x");
     writeText("beyond.dat", "0 0" + std::string(reach, '\n') + "x");
-    EXPECT_EQ(reduced(check({"within.dat"}, plan).console, "within.dat"),
+    EXPECT_EQ(reducedFindings(check({"within.dat"}, plan).console, "within.dat"),
               "1:1048579: warning [trailing]\n" + summary + "0 errors, 1 warning\n");
-    EXPECT_EQ(reduced(check({"beyond.dat"}, plan).console, "beyond.dat"),
+    EXPECT_EQ(reducedFindings(check({"beyond.dat"}, plan).console, "beyond.dat"),
               summary + "0 errors, 0 warnings\n");
   }
 }

@@ -154,6 +154,66 @@ TEST_F(Fault, CheckOfAnEndlessStreamEndsAsTheRunDoes) {
   }
 }
 
+// --- A conversion's OUT that cannot be written, and IN that is no file ---
+
+// A file size limit stops the writing of OUT part way, as a full disk does:
+// the write error, and an earlier OUT as it was, both ways.
+TEST_F(Fault, ConversionCutShortIsAWriteErrorAndLeavesOutAsItWas) {
+  const std::string matrix = MatrixText(300).diagonal("1.5").text();
+  writeText(dir.path() / "in.dat", matrix);
+  writeText(
+      dir.path() / "in.mtx",
+      "%%MatrixMarket matrix coordinate real symmetric\n300 300 300\n" + [] {
+        std::string lines;
+        for (int i = 1; i <= 300; ++i)
+          lines += std::to_string(i) + " 1 " + std::to_string(i) + ".25\n";
+        return lines;
+      }());
+  for (const char* in : {"in.dat", "in.mtx"}) {
+    SCOPED_TRACE(in);
+    const auto stamp = writeEarlier(dir.path() / "out", "an earlier file\n");
+    RunOptions limited = options({"--convert", in, "out"});
+    limited.limits.fileSize = 2048;
+    const RunResult r = runWith(limited);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.console, "out: write error\n");
+    EXPECT_EQ(readBytes(dir.path() / "out"), "an earlier file\n");
+    EXPECT_EQ(fs::last_write_time(dir.path() / "out"), stamp);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()),
+              3);
+    // The limit is what stopped it.
+    limited.limits.fileSize = 1 << 20;
+    EXPECT_EQ(runWith(limited).status, 0);
+  }
+}
+
+// A FIFO cannot be read twice, as both readings need: its text is kept
+// beside OUT for the conversion, and gone afterwards.
+TEST_F(Fault, ConversionOfAFifoReadsItOnce) {
+  const std::string text =
+      "%%MatrixMarket matrix coordinate real general\n2 2 3\n2 1 5\n1 2 5\n2 2 1\n";
+  {
+    const Fifo fifo(dir.path() / "in.mtx", text);
+    const RunResult r = run({"--convert", "in.mtx", "out.dat"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(
+        r.console,
+        "out.dat: converted from in.mtx (order 2, 1 entry, 1 stored zero; 1 diagonal "
+        "value not given: 0.0)\n");
+  }
+  EXPECT_EQ(readBytes(dir.path() / "out.dat"), "2\n0 1\n0 0 1\n5 1\n");
+  fs::remove(dir.path() / "in.mtx");
+  // Its findings have their places too, from the text kept.
+  {
+    const Fifo fifo(dir.path() / "in.mtx", text + "2 1 5\n");
+    const RunResult r = run({"--convert", "in.mtx", "out.dat"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(startsWith(r.console, "in.mtx:6:1: error: ")) << r.console;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()),
+            2);
+}
+
 // --- Writing "output.txt" fails -------------------------------------------
 
 TEST_F(Fault, FullDiskIsReportedAsAFailureWithoutShowingTheTable) {

@@ -20,6 +20,7 @@
 #include "app/options.h"
 #include "app/run.h"
 #include "check/check_files.h"
+#include "convert/convert.h"
 #include "matrix/lower_matrix.h"
 #include "support/failing_new.h"
 #include "support/fatal_stop_throw.h"
@@ -183,16 +184,30 @@ std::string ringedMatrixFile() {
   return matrix.text();
 }
 
+// What a try that stops for memory must leave: the earlier picture as it
+// was (for a conversion, which draws none, no file of its own), and the
+// table where it is kept.
+struct Left {
+  std::string picture;
+  const std::string* table = nullptr;
+};
+
+// A picture drawn without failures, in place of the earlier one: a try that
+// stops must leave that one.
+void expectDrawn(const Outcome& outcome) {
+  ASSERT_TRUE(startsWith(outcome.picture, "\x89PNG"));
+  ASSERT_LT(outcome.picture.size(), earlierPicture().size());
+}
+
 // Each allocation that `failing` counts made to fail in turn, for k = 0, 1,
 // 2, ... until a try makes fewer than k: `attempt(k)` (k < 0: none fails)
 // must give what it gives without failures, or end with the memory message
-// on a line of its own, no picture reported and the earlier one as it was.
-// Where allocations are `due`, a try that makes none fails.
+// on a line of its own, no picture reported, and what `left` says. Where
+// allocations are `due`, a try that makes none fails.
 template <typename Attempt>
-void expectTheSameOrTheMemoryMessage(Attempt attempt, const Failing& failing, bool due) {
+void expectTheSameOrTheMemoryMessage(Attempt attempt, const Failing& failing, bool due,
+                                     const Left& left) {
   const Outcome expected = attempt(-1);
-  ASSERT_TRUE(startsWith(expected.picture, "\x89PNG"));
-  ASSERT_LT(expected.picture.size(), earlierPicture().size());
   long sameResults = 0, memoryMessages = 0;
   for (long k = 0;; ++k) {
     const Outcome got = attempt(k);
@@ -212,8 +227,11 @@ void expectTheSameOrTheMemoryMessage(Attempt attempt, const Failing& failing, bo
       EXPECT_TRUE(startsWith(expected.console, before) &&
                   (before.empty() || endsWith(before, "\n")))
           << got.console;
-      EXPECT_TRUE(got.picture == earlierPicture())
-          << got.picture.size() << " bytes, " << earlierPicture().size() << " before";
+      EXPECT_TRUE(got.picture == left.picture)
+          << got.picture.size() << " bytes, " << left.picture.size() << " before";
+      if (left.table != nullptr) {
+        EXPECT_TRUE(got.table == *left.table) << "the table is not what it was";
+      }
       continue;
     }
     ++sameResults;
@@ -228,12 +246,13 @@ void expectTheSameOrTheMemoryMessage(Attempt attempt, const Failing& failing, bo
 void expectTheSameResultsOrTheMemoryMessage(const std::string& matrix,
                                             const Failing& failing) {
   const WorkPlan plan = threadedPlan();
-  ASSERT_NE(run(matrix, plan, -1, failing).console.find(kPictureWritten),
-            std::string::npos);
+  const Outcome expected = run(matrix, plan, -1, failing);
+  ASSERT_NE(expected.console.find(kPictureWritten), std::string::npos);
+  expectDrawn(expected);
   // With threads, the crews format rows of the table in memory of their own.
   const bool due = failing.who != Counted::kCrewThreads || plan.threads > 1;
   expectTheSameOrTheMemoryMessage([&](long k) { return run(matrix, plan, k, failing); },
-                                  failing, due);
+                                  failing, due, Left{earlierPicture()});
 }
 
 const Failing kOnceOnAnyThread{"OnceOnAnyThread", Counted::kEveryThread, false, true,
@@ -276,13 +295,63 @@ TEST_P(OutOfMemory, AnyAllocationThatFailsGivesTheSameCheckOrTheMemoryMessage) {
   ASSERT_NE(expected.console.find("[trailing]"), std::string::npos) << expected.console;
   ASSERT_NE(expected.console.find("[more]"), std::string::npos) << expected.console;
   ASSERT_NE(expected.console.find(kPictureWritten), std::string::npos);
+  expectDrawn(expected);
   EXPECT_EQ(expected.table, "");
   // The crews' threads only convert and count: they take no memory here, so
   // the cases that fail only theirs are skipped. No try writes a table: it
   // equals the one without failures, none.
   expectTheSameOrTheMemoryMessage(
       [&](long k) { return check(matrix, plan, k, GetParam()); }, GetParam(),
-      GetParam().who != Counted::kCrewThreads);
+      GetParam().who != Counted::kCrewThreads, Left{earlierPicture()});
+}
+
+// A conversion of `in` holding `text` to "out", an earlier file, by the same
+// plan, with the same allocations failing: the table is OUT, the picture the
+// names of any other files left in the folder.
+Outcome convertWith(const std::string& in, const std::string& text, const WorkPlan& plan,
+                    long first, const Failing& failing) {
+  ScratchDir dir;
+  writeText(in, text);
+  writeText("out", "an earlier file\n");
+  Outcome outcome;
+  Console console;
+  std::ostream out(&console);
+  arm(first, failing);
+  convertFile(in, "out", false, plan, out);
+  outcome.failed = disarm();
+  outcome.console = console.text();
+  outcome.table = readBytes("out");
+  for (const auto& entry : fs::directory_iterator("."))
+    if (entry.path().filename() != in && entry.path().filename() != "out")
+      outcome.picture += entry.path().filename().string() + "\n";
+  return outcome;
+}
+
+// Both ways: the matrix file to Matrix Market, and back. A conversion that
+// stops leaves OUT as it was and no file of its own.
+void expectTheSameConversionOrTheMemoryMessage(bool fromMarket, const Failing& failing) {
+  const WorkPlan plan = threadedPlan();
+  const std::string matrix = matrixFile().text();
+  const Outcome market = convertWith("in.dat", matrix, plan, -1, failing);
+  ASSERT_EQ(market.console.find("converted"), 5u) << market.console;
+  const std::string in = fromMarket ? "in.mtx" : "in.dat";
+  const std::string& text = fromMarket ? market.table : matrix;
+  const std::string kept = "an earlier file\n";
+  // The crews' threads take memory for the Matrix Market entries they read;
+  // reading a matrix file they only convert, as for the check.
+  const bool due = fromMarket || failing.who != Counted::kCrewThreads;
+  expectTheSameOrTheMemoryMessage(
+      [&](long k) { return convertWith(in, text, plan, k, failing); }, failing, due,
+      Left{"", &kept});
+}
+
+TEST_P(OutOfMemory, AnyAllocationThatFailsGivesTheSameMarketFileOrTheMemoryMessage) {
+  expectTheSameConversionOrTheMemoryMessage(false, GetParam());
+}
+
+// The crews' threads take memory for the entries they read.
+TEST_P(OutOfMemory, AnyAllocationThatFailsGivesTheSameMatrixFileOrTheMemoryMessage) {
+  expectTheSameConversionOrTheMemoryMessage(true, GetParam());
 }
 
 // A crew's thread that cannot have memory leaves its work to the calling

@@ -96,7 +96,8 @@ TEST_F(Run, HelpAndVersionOpenCreateOrChangeNoFile) {
   // The usage names every option; the version is all there is to say.
   const RunResult help = run({"--help"});
   for (const char* option : {"--help", "-h", "/?", "--version", "--picture", "--check",
-                             "tritable --check shows where a refused file is wrong"})
+                             "tritable --check shows where a refused file is wrong",
+                             "tritable --convert [--lower] IN OUT", "--lower"})
     EXPECT_NE(help.console.find(option), std::string::npos) << option;
   EXPECT_EQ(run({"--version"}).console, version);
 }
@@ -138,6 +139,62 @@ TEST_F(Run, UnknownOptionsAreRefusedBeforeAnyFileIsTouched) {
   EXPECT_EQ(r.console,
             std::string("tritable: --check --picture takes one file\n") + kTryHelp);
   EXPECT_EQ(filesIn(dir.path()), before);
+}
+
+TEST_F(Run, ConvertTakesTwoFilesAndNoOtherOptionButLower) {
+  matrixFrom(dataDir() / "tables" / "example.dat");
+  writeEarlier(dir.path() / "out.mtx", "an earlier file\n");
+  const auto before = filesIn(dir.path());
+  struct Case {
+    std::vector<std::string> args;
+    std::string refused;
+  };
+  for (const Case& c :
+       {Case{{"--convert"}, "--convert takes two files, IN and OUT"},
+        Case{{"--convert", "filematr.dat"}, "--convert takes two files, IN and OUT"},
+        Case{{"--convert", "filematr.dat", "out.mtx", "more"},
+             "--convert takes two files, IN and OUT"},
+        Case{{"--convert", "--check", "filematr.dat", "out.mtx"},
+             "--convert goes with no --check or --picture"},
+        Case{{"--picture", "--convert", "filematr.dat", "out.mtx"},
+             "--convert goes with no --check or --picture"},
+        Case{{"--lower"}, "--lower goes with --convert only"},
+        Case{{"--check", "--lower", "filematr.dat"},
+             "--lower goes with --convert only"}}) {
+    SCOPED_TRACE(c.refused);
+    const RunResult r = run(c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.console, "tritable: " + c.refused + "\n" + kTryHelp);
+    EXPECT_EQ(filesIn(dir.path()), before);
+  }
+}
+
+// Both ways through the program: one line each, no table, no viewer, no
+// hold; OUT takes an earlier file's place only when the conversion succeeds.
+TEST_F(Run, ConvertWritesOutAndNothingElse) {
+  matrixFrom(dataDir() / "tables" / "example.dat");
+  writeEarlier(dir.path() / "out.mtx", "an earlier file\n");
+  RunResult r = run({"--convert", "filematr.dat", "out.mtx"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(
+      r.console,
+      "out.mtx: converted from filematr.dat (order 3, 2 entries, 0 stored zeros)\n");
+  EXPECT_EQ(r.errors, "");
+  EXPECT_TRUE(startsWith(readBytes(dir.path() / "out.mtx"),
+                         "%%MatrixMarket matrix coordinate real symmetric\n"));
+  r = run({"--convert", "--lower", "out.mtx", "back.dat"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.console,
+            "back.dat: converted from out.mtx (order 3, 2 entries, 0 stored zeros)\n");
+  EXPECT_EQ(readBytes(dir.path() / "back.dat"), "3\n4 5 6\n0 0 1 2\n-1 1\n-2 2\n");
+  // A file that cannot be converted: its findings, status 1, OUT as it was.
+  matrix("3\n4 5 6\n0 0 1 2\n-1 0\n-2 2\n");
+  r = run({"--convert", "--", "filematr.dat", "back.dat"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(startsWith(r.console, "filematr.dat:4:4: error: ")) << r.console;
+  EXPECT_EQ(readBytes(dir.path() / "back.dat"), "3\n4 5 6\n0 0 1 2\n-1 1\n-2 2\n");
+  EXPECT_FALSE(fs::exists(dir.path() / "output.txt"));
+  EXPECT_EQ(filesIn(dir.path()).size(), 3u);
 }
 
 TEST_F(Run, CheckWritesNothingAndTouchesNoFile) {

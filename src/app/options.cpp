@@ -16,6 +16,10 @@ Options readOptions(const std::vector<std::string>& args) {
       options.picture = true;
     } else if (arg == "--check") {
       options.check = true;
+    } else if (arg == "--convert") {
+      options.convert = true;
+    } else if (arg == "--lower") {
+      options.lower = true;
     } else if (!arg.empty() && arg[0] == '-') {
       if (options.unknown.empty()) options.unknown = arg;
     } else {

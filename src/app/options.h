@@ -12,6 +12,8 @@ struct Options {
   bool version = false;  // --version: print the version, touch no file
   bool picture = false;  // --picture: the whole run, and "output.png" besides
   bool check = false;    // --check: say what is wrong with the files, write nothing
+  bool convert = false;  // --convert IN OUT: one file to the other's format
+  bool lower = false;    // --lower: of a general matrix, the lower triangle alone
   std::vector<std::string> files;  // the other arguments, in their order
   std::string unknown;             // the first argument taken for an option that is none
 };

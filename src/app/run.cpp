@@ -5,6 +5,7 @@
 #include <string>
 
 #include "check/check_files.h"
+#include "convert/convert.h"
 #include "matrix/lower_matrix.h"
 #include "platform/hold_console.h"
 #include "report/write_picture.h"
@@ -31,6 +32,13 @@ int check(const Options& options, const WorkPlan& plan) {
   const std::vector<std::string> files =
       options.files.empty() ? std::vector<std::string>{kMatrixFileName} : options.files;
   return toldOrFailed(checkFiles(files, options.picture, plan, std::cout));
+}
+
+int convert(const Options& options, const WorkPlan& plan) {
+  if (options.check || options.picture) return usageError(kConvertAlone);
+  if (options.files.size() != 2) return usageError(kConvertTakesTwoFiles);
+  return toldOrFailed(
+      convertFile(options.files[0], options.files[1], options.lower, plan, std::cout));
 }
 
 }  // namespace
@@ -71,6 +79,8 @@ int runTritable(const Options& options, const WorkPlan& plan) {
     return toldOrFailed(0);
   }
 
+  if (options.convert) return convert(options, plan);
+  if (options.lower) return usageError(kLowerWithConvert);
   if (options.check) return check(options, plan);
   LowerMatrix ob(plan);
   if (const int status = writeResults(ob, options, plan)) return status;

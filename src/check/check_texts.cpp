@@ -1,5 +1,7 @@
 #include "check/check_texts.h"
 
+#include <charconv>
+
 namespace {
 
 struct KindText {
@@ -15,6 +17,11 @@ const KindText kKinds[] = {
     {"entry-count", Severity::kError},
     {"row-start", Severity::kError},
     {"column-range", Severity::kError},
+    {"banner", Severity::kError},
+    {"size", Severity::kError},
+    {"row-range", Severity::kError},
+    {"mirror", Severity::kError},
+    {"changed", Severity::kError},
     {"missing-pairs", Severity::kWarning},
     {"column-zero", Severity::kWarning},
     {"upper", Severity::kWarning},
@@ -51,10 +58,26 @@ std::string entryRange(std::uint64_t first, std::uint64_t last) {
 
 const std::string kFound(1, kFoundMark);
 
+// The shortest text that reads back as `value`.
+std::string shortest(double value) {
+  char text[32];
+  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+std::string cell(std::uint64_t i, std::uint64_t j) {
+  return "A(" + number(i) + "," + number(j) + ")";
+}
+
+// Entry k of the entries a size line says.
+std::string nthEntry(std::uint64_t k, std::uint64_t entries) {
+  return "entry " + number(k + 1) + " of " + number(entries);
+}
+
 }  // namespace
 
 const char kFoundEnd[] = "the end of the file";
 const char kFoundUnread[] = "other text";
+const char kFoundLineEnd[] = "the end of the line";
 
 const char* kindName(Kind kind) { return kKinds[static_cast<int>(kind)].name; }
 Severity severityOf(Kind kind) { return kKinds[static_cast<int>(kind)].severity; }
@@ -127,8 +150,8 @@ std::string textOpen(bool directory) {
   return directory ? "is a directory, not a matrix file" : "cannot be opened for reading";
 }
 
-std::string textOrderTooLarge(std::uint32_t n) {
-  return "the order " + number(std::uint64_t{n}) + " needs arrays over 4 GiB";
+std::string textOrderTooLarge(std::uint64_t n) {
+  return "the order " + number(n) + " needs arrays over 4 GiB";
 }
 
 std::string textEntriesTooLarge(std::int64_t entries) {
@@ -237,6 +260,106 @@ std::string textCtrlZ(bool sizeKnown, std::uint64_t after) {
 
 std::string textMore(std::uint64_t more, Kind kind) {
   return number(more) + " more [" + kindName(kind) + "] not shown";
+}
+
+std::string dueBanner(const char* word) { return std::string("the ") + word; }
+
+std::string dueSize(const char* what) { return std::string("the number of ") + what; }
+
+std::string dueEntry(const char* part, std::uint64_t k, std::uint64_t entries) {
+  return std::string("the ") + part + " of " + nthEntry(k, entries);
+}
+
+std::string textBanner(const std::string& due) {
+  return "expected " + due + " in the banner, found " + kFound;
+}
+
+std::string textNotReal() {
+  return "the banner says " + kFound +
+         ", which means complex values: a matrix file holds real values";
+}
+
+std::string textPatternArray() {
+  return "the field " + kFound +
+         " goes with the format 'coordinate' only: an array gives every value";
+}
+
+std::string textNotSquare(std::uint64_t rows, std::uint64_t columns) {
+  return "the matrix has " + counted(rows, "row", "rows") + " and " +
+         counted(columns, "column", "columns") + ": a matrix file holds a square matrix";
+}
+
+std::string textIndexRange(const std::string& index, std::uint64_t value,
+                           std::uint32_t n) {
+  return index + " is " + number(value) + ", outside 1 to " + number(std::uint64_t{n});
+}
+
+std::string textEndOfLine(std::uint64_t k, std::uint64_t entries) {
+  return "expected the end of the line after " + nthEntry(k, entries) + ", found " +
+         kFound;
+}
+
+std::string textFewerEntries(std::uint64_t read, std::uint64_t entries) {
+  return "the file ends after " + counted(read, "entry", "entries") +
+         ", but the size line says " + number(entries);
+}
+
+std::string textMoreEntries(std::uint64_t entries) {
+  return "expected the end of the file after the " +
+         counted(entries, "entry", "entries") + " the size line says, found " + kFound;
+}
+
+std::string textAbove(std::uint64_t k, std::uint64_t entries, std::uint64_t i,
+                      std::uint64_t j, bool skew) {
+  const std::string what = nthEntry(k, entries) + " is " + cell(i, j);
+  if (skew && i == j)
+    return what + ", on the diagonal: a skew-symmetric file holds the part below it";
+  return what + ", above the diagonal: a " + (skew ? "skew-symmetric" : "symmetric") +
+         " file holds the part below it";
+}
+
+std::string textMirror(std::uint64_t k, std::uint64_t entries, std::uint64_t i,
+                       std::uint64_t j, double value, const double* mirror) {
+  const std::string below = mirror == nullptr ? cell(j, i) + ", which is not given"
+                                              : cell(j, i) + " = " + shortest(*mirror);
+  return nthEntry(k, entries) + " is " + cell(i, j) + " = " + shortest(value) +
+         ", above the diagonal, and does not mirror " + below +
+         ": a matrix file holds the lower triangle (--lower leaves the entries above "
+         "out)";
+}
+
+std::string textGivenAgain(std::uint64_t i, std::uint64_t j, std::uint64_t k,
+                           std::uint64_t entries) {
+  return cell(i, j) + " is given again, as " + nthEntry(k, entries) +
+         ": a cell holds one value";
+}
+
+std::string textGivenFirst(std::uint64_t i, std::uint64_t j, std::uint64_t k,
+                           std::uint64_t entries) {
+  return cell(i, j) + " is given first here, as " + nthEntry(k, entries);
+}
+
+std::string textChanged() { return "changed while it was read: convert it again"; }
+
+std::string textRepeated(const std::string& column, std::int32_t c) {
+  return column + " is " + number(std::int64_t{c}) +
+         ", which its row holds already: Matrix Market holds a cell once";
+}
+
+std::string textConverted(const std::string& out, const std::string& in, std::uint32_t n,
+                          std::uint64_t entries, std::uint64_t zeros, bool pattern,
+                          std::uint64_t diagonalNotGiven, std::uint64_t leftOut) {
+  std::string text = out + ": converted from " + in + " (order " +
+                     number(std::uint64_t{n}) + ", " +
+                     counted(entries, "entry", "entries") + ", " +
+                     counted(zeros, "stored zero", "stored zeros");
+  if (pattern) text += "; a pattern: every value 1.0";
+  if (diagonalNotGiven > 0)
+    text += "; " + counted(diagonalNotGiven, "diagonal value", "diagonal values") +
+            " not given: 0.0";
+  if (leftOut > 0)
+    text += "; " + counted(leftOut, "entry", "entries") + " above the diagonal left out";
+  return text + ")";
 }
 
 std::string textSummary(std::uint32_t n, std::int64_t entries, std::uint64_t zeros,

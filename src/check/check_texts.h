@@ -18,6 +18,12 @@ enum class Kind : std::uint8_t {
   kEntryCount,
   kRowStart,
   kColumnRange,
+  // Errors of a conversion from Matrix Market.
+  kBanner,
+  kSize,
+  kRowRange,
+  kMirror,
+  kChanged,
   // Warnings: what a run accepts, but shows the file is not what was meant.
   kMissingPairs,
   kColumnZero,
@@ -46,8 +52,9 @@ std::string printable(const std::string& bytes);
 constexpr char kFoundMark = '\x01';
 // The text found there, printable and quoted; or the end of the file.
 std::string foundText(const std::string& bytes, bool cut);
-extern const char kFoundEnd[];     // "the end of the file"
-extern const char kFoundUnread[];  // for a file that cannot be read again
+extern const char kFoundEnd[];      // "the end of the file"
+extern const char kFoundUnread[];   // for a file that cannot be read again
+extern const char kFoundLineEnd[];  // "the end of the line"
 
 // What was due where a number failed.
 std::string dueOrder();
@@ -61,7 +68,7 @@ std::string dueColumn(std::uint64_t k, std::int64_t entries, std::uint64_t row);
 std::string textNumber(const std::string& due, bool outOfRange);
 std::string textUnreadable(const std::string& due);
 std::string textOpen(bool directory);
-std::string textOrderTooLarge(std::uint32_t n);
+std::string textOrderTooLarge(std::uint64_t n);
 std::string textEntriesTooLarge(std::int64_t entries);
 std::string textShortFile(std::uint32_t n, std::uint64_t need, std::uint64_t left);
 std::string textEntryCount(std::int64_t entries, std::uint32_t n);
@@ -83,6 +90,38 @@ std::string textUnderflow(const std::string& value);
 std::string textZero(std::uint64_t row, std::int64_t column);
 std::string textCtrlZ(bool sizeKnown, std::uint64_t after);
 std::string textMore(std::uint64_t more, Kind kind);
+
+// What a conversion from Matrix Market says; entries count from 0 here and
+// from 1 in the text, against the entries the size line says.
+std::string dueBanner(const char* word);  // "the format 'coordinate' or 'array'"
+std::string dueSize(const char* what);    // "the number of rows"
+std::string dueEntry(const char* part, std::uint64_t k, std::uint64_t entries);
+std::string textBanner(const std::string& due);
+std::string textNotReal();
+std::string textPatternArray();
+std::string textNotSquare(std::uint64_t rows, std::uint64_t columns);
+std::string textIndexRange(const std::string& index, std::uint64_t value,
+                           std::uint32_t n);
+std::string textEndOfLine(std::uint64_t k, std::uint64_t entries);
+std::string textFewerEntries(std::uint64_t read, std::uint64_t entries);
+std::string textMoreEntries(std::uint64_t entries);
+std::string textAbove(std::uint64_t k, std::uint64_t entries, std::uint64_t i,
+                      std::uint64_t j, bool skew);
+std::string textMirror(std::uint64_t k, std::uint64_t entries, std::uint64_t i,
+                       std::uint64_t j, double value, const double* mirror);
+std::string textGivenAgain(std::uint64_t i, std::uint64_t j, std::uint64_t k,
+                           std::uint64_t entries);
+std::string textGivenFirst(std::uint64_t i, std::uint64_t j, std::uint64_t k,
+                           std::uint64_t entries);
+std::string textChanged();
+// And from a matrix file: a cell its row holds already.
+std::string textRepeated(const std::string& column, std::int32_t c);
+
+// The line a conversion ends with: OUT, what it was converted from, and what
+// it holds.
+std::string textConverted(const std::string& out, const std::string& in, std::uint32_t n,
+                          std::uint64_t entries, std::uint64_t zeros, bool pattern,
+                          std::uint64_t diagonalNotGiven, std::uint64_t leftOut);
 
 // The two summary lines, without the file's name.
 std::string textSummary(std::uint32_t n, std::int64_t entries, std::uint64_t zeros,

@@ -8,6 +8,7 @@
 #include "check/pair_check.h"
 #include "check/places.h"
 #include "matrix/load_rules.h"
+#include "matrix/matrix_sink.h"
 #include "matrix/number_scanner.h"
 #include "matrix/pair_reader.h"
 #include "platform/text_mode.h"
@@ -19,12 +20,32 @@ namespace fs = std::filesystem;
 // The bytes after the last pair in which the check looks for text.
 constexpr std::uint64_t kTrailingReach = std::uint64_t{1} << 20;
 
+// The check's own sink for the pairs, and a second one beside it that sees
+// every span the check has judged, until the check finds an error.
+class PairTee final : public PairSink {
+ public:
+  PairTee(PairCheck& check, MatrixSink* also, const Findings& findings)
+      : check_(check), also_(also), findings_(findings) {}
+  Room room(std::uint32_t first, std::uint32_t count) override {
+    return check_.room(first, count);
+  }
+  void take(const PairSpan& pairs) override {
+    check_.take(pairs);
+    if (findings_.errors() == 0) also_->pairs(pairs);
+  }
+
+ private:
+  PairCheck& check_;
+  MatrixSink* also_;
+  const Findings& findings_;
+};
+
 // One file, section by section as the loader reads it. Each step returns
 // false where the loader would refuse the file and the check stops.
 class FileCheck {
  public:
-  FileCheck(const std::string& name, const WorkPlan& plan, bool picture)
-      : path_(fs::u8path(name)), plan_(plan), picture_(picture) {}
+  FileCheck(const fs::path& path, const WorkPlan& plan, bool picture, MatrixSink* also)
+      : path_(path), plan_(plan), picture_(picture), also_(also) {}
 
   FileReport run();
 
@@ -38,6 +59,8 @@ class FileCheck {
   void readRest();
   void noteCtrlZ();
 
+  // The second sink, while the file holds nothing that a run refuses.
+  MatrixSink* also() const { return report_.findings.errors() == 0 ? also_ : nullptr; }
   void failedNumber(const std::string& due);
   void textEnded(const std::string& due);
   void add(Kind kind, std::uint64_t at, std::string text) {
@@ -47,6 +70,7 @@ class FileCheck {
   const fs::path path_;
   const WorkPlan& plan_;
   const bool picture_;
+  MatrixSink* const also_;
   std::ifstream in_;
   NumberScanner numbers_{in_, plan_.readBlock};
   FileReport report_;
@@ -120,6 +144,7 @@ bool FileCheck::readOrder() {
     return false;
   }
   if (picture_) report_.picture = std::make_unique<PictureGrid>(n_);
+  if (also() != nullptr) also()->order(n_);
   return true;
 }
 
@@ -140,6 +165,7 @@ bool FileCheck::readDiagonal() {
     }
     if (value < 0.0) ++report_.negatives;
     if (report_.picture) report_.picture->diagonal(i, value);
+    if (also() != nullptr) also()->diagonal(static_cast<std::uint32_t>(i), value);
   }
   if (numbers_.good()) return true;
   textEnded(dueRowStart(1, n_));
@@ -175,7 +201,10 @@ bool FileCheck::rowStartsFit() {
   const RowStartCheck check = firstRowStartFault(rowStart_.get(), n_);
   if (rowStart_[1] != 0 && check.row != 1)
     add(Kind::kFirstRowStart, firstStartAt_, textFirstRowStart(rowStart_[1]));
-  if (check.fault == RowStartFault::kNone) return true;
+  if (check.fault == RowStartFault::kNone) {
+    if (also() != nullptr) also()->rowStarts(rowStart_.get());
+    return true;
+  }
   // Only row starts 1 and n+1 keep their places; this one is read again.
   const std::uint64_t at =
       integerAt(path_, firstStartAt_, check.row - 1, plan_.readBlock);
@@ -190,7 +219,9 @@ bool FileCheck::rowStartsFit() {
 void FileCheck::readPairs() {
   const auto count = static_cast<std::uint32_t>(report_.entries);
   PairCheck pairs(rowStart_.get(), n_, report_.findings, report_.picture.get());
-  const PairsRead read = ::readPairs(numbers_, pairs, count, plan_);
+  PairTee tee(pairs, also(), report_.findings);
+  PairSink& sink = also() != nullptr ? static_cast<PairSink&>(tee) : pairs;
+  const PairsRead read = ::readPairs(numbers_, sink, count, plan_);
   pairs.finish();
   report_.zeros += pairs.zeros();
   report_.bandwidth = pairs.bandwidth();
@@ -204,14 +235,10 @@ void FileCheck::readPairs() {
                                             : dueColumn(k, report_.entries, row));
     return;
   }
+  if (also() != nullptr) also()->pairsEnd(numbers_.consumed());
   if (pairs.pairsRead() < count) {
-    // Each pair the text does not hold reads 0.0 in column 0, which a run
-    // reports as a stored zero of its row; those before the first row start
-    // belong to none.
-    const std::uint64_t firstMissing = pairs.pairsRead() + (pairs.valueAlone() ? 1 : 0);
-    const std::uint64_t firstReported =
-        std::max<std::uint64_t>(firstMissing, static_cast<std::uint64_t>(rowStart_[1]));
-    const std::uint64_t reported = count > firstReported ? count - firstReported : 0;
+    const std::uint64_t reported = missingPairsReported(
+        pairs.pairsRead(), pairs.valueAlone(), rowStart_[1], report_.entries);
     report_.zeros += reported;
     add(Kind::kMissingPairs, numbers_.consumed(),
         textMissingPairs(pairs.pairsRead(), report_.entries, pairs.valueAlone(),
@@ -242,6 +269,11 @@ void FileCheck::noteCtrlZ() {
 }  // namespace
 
 FileReport checkFile(const std::string& name, const WorkPlan& plan, bool picture) {
-  FileCheck check(name, plan, picture);
+  return checkFile(fs::u8path(name), plan, picture, nullptr);
+}
+
+FileReport checkFile(const fs::path& file, const WorkPlan& plan, bool picture,
+                     MatrixSink* also) {
+  FileCheck check(file, plan, picture, also);
   return check.run();
 }

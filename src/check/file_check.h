@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "check/findings.h"
+#include "matrix/matrix_sink.h"
 #include "report/picture.h"
 #include "work/work_plan.h"
 
@@ -30,3 +32,7 @@ struct FileReport {
 // "filematr.dat": the same number scanner and pair reader, the same rules,
 // by `plan`. Memory runs out only as std::bad_alloc.
 FileReport checkFile(const std::string& name, const WorkPlan& plan, bool picture);
+// The same, and `also`, when not null, sees what the check reads as it reads
+// it, for as long as the file holds nothing that a run refuses.
+FileReport checkFile(const std::filesystem::path& file, const WorkPlan& plan,
+                     bool picture, MatrixSink* also);

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,9 @@ struct Finding {
   bool placed = true;  // false: about the whole file, at no place
   std::uint64_t at = 0;
   std::string text;
+  // The kind's own, but for a conversion, which refuses some of what the
+  // check only warns about.
+  Severity severity = severityOf(kind);
 };
 
 // The findings of one file: every one counted, the first kShown of each kind
@@ -27,20 +32,37 @@ class Findings {
 
   // Counts a finding of `kind`; true when it is to be shown, and then the
   // caller adds it.
-  bool count(Kind kind) { return ++counts_[static_cast<int>(kind)] <= kShown; }
+  bool count(Kind kind) { return count(kind, severityOf(kind)); }
+  bool count(Kind kind, Severity severity) {
+    ++totals_[static_cast<int>(severity)];
+    return ++counts_[static_cast<int>(kind)] <= kShown;
+  }
   void add(Finding finding) { shown_.push_back(std::move(finding)); }
   void add(Kind kind, std::uint64_t at, std::string text) {
     if (count(kind)) add(Finding{kind, true, at, std::move(text)});
   }
+  // Counts and adds a finding of any severity.
+  void report(Finding finding) {
+    if (count(finding.kind, finding.severity)) add(std::move(finding));
+  }
 
   std::uint64_t countOf(Kind kind) const { return counts_[static_cast<int>(kind)]; }
-  std::uint64_t errors() const { return total(Severity::kError); }
-  std::uint64_t warnings() const { return total(Severity::kWarning); }
+  std::uint64_t errors() const { return totals_[static_cast<int>(Severity::kError)]; }
+  std::uint64_t warnings() const { return totals_[static_cast<int>(Severity::kWarning)]; }
   const std::vector<Finding>& shown() const { return shown_; }
+  // These findings less those of other severities.
+  Findings only(Severity severity) const;
 
  private:
-  std::uint64_t total(Severity severity) const;
-
   std::array<std::uint64_t, static_cast<std::size_t>(Kind::kKinds)> counts_{};
+  std::array<std::uint64_t, 3> totals_{};  // by severity
   std::vector<Finding> shown_;
 };
+
+// Writes the findings shown, in the order of their places, one line each as
+// "NAME:LINE:COLUMN: SEVERITY: TEXT [KIND]" (NAME printable, as the text found
+// is), then a "more" note for each kind
+// of which more were found than shown. The places and the text found at them
+// come from reading `file` again, and only when it is `rereadable`.
+void printFindings(const std::string& name, const std::filesystem::path& file,
+                   const Findings& findings, bool rereadable, std::ostream& out);

@@ -145,3 +145,12 @@ void PairCheck::stored(double v, std::int64_t column, const PairSpan& pairs,
 std::string PairCheck::column(std::uint32_t p, const PairSpan& pairs) const {
   return dueColumn(std::uint64_t{pairs.first} + p, entries_, row_);
 }
+
+std::uint64_t missingPairsReported(std::uint64_t read, bool valueAlone,
+                                   std::int64_t firstRowStart, std::int64_t entries) {
+  const std::uint64_t firstMissing = read + (valueAlone ? 1 : 0);
+  const std::uint64_t firstReported =
+      std::max<std::uint64_t>(firstMissing, static_cast<std::uint64_t>(firstRowStart));
+  const auto count = static_cast<std::uint64_t>(entries);
+  return count > firstReported ? count - firstReported : 0;
+}

@@ -53,3 +53,9 @@ class PairCheck final : public PairSink {
   bool valueAlone_ = false;
   std::uint64_t zeros_ = 0, bandwidth_ = 0, profile_ = 0;
 };
+
+// Of the pairs the text does not hold after `read` whole ones (and a value
+// alone), those a run reports as stored zeros: each reads 0.0 in column 0,
+// in its row; those before the first row start belong to none.
+std::uint64_t missingPairsReported(std::uint64_t read, bool valueAlone,
+                                   std::int64_t firstRowStart, std::int64_t entries);

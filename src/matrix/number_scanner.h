@@ -79,6 +79,12 @@ class NumberScanner {
   // when the stream would read it otherwise.
   static const char* plainDouble(const char* first, const char* last, double& value);
   static const char* plainInt32(const char* first, const char* last, std::int32_t& value);
+  // The text first..last converted as the stream converts what it has
+  // collected: text that does not convert as a whole gives 0, an overflow
+  // the largest finite value, both failing; an underflow is a zero that does
+  // not fail. A leading '+' is taken.
+  static double convertDouble(const char* first, const char* last, bool& failed,
+                              bool& underflowed);
 
  private:
   struct Integer {
@@ -96,8 +102,6 @@ class NumberScanner {
   bool scanInteger(Integer& number);
   bool quickDouble(double& value);
   bool collectDouble();
-  static double convertDouble(const char* first, const char* last, bool& failed,
-                              bool& underflowed);
   void finish(bool atEnd, bool failed);
 
   bool atEnd() { return next_ == end_ && !fill(); }

@@ -25,6 +25,13 @@ inline constexpr char kPictureWritten[] = "picture is output.png\n";
 inline constexpr char kViewerNotStarted[] = "process notepad not created\n";
 inline constexpr char kResults[] = "results are output.txt\n";
 
+// A conversion: what it says of OUT after OUT's name, and the head of the
+// Matrix Market file it writes, whose comment names the file it came from.
+inline constexpr char kOpenErrorEnd[] = ": open file error\n";
+inline constexpr char kWriteErrorEnd[] = ": write error\n";
+inline constexpr char kMarketHead[] = "%%MatrixMarket matrix coordinate real symmetric\n";
+inline constexpr char kMarketComment[] = "% tritable: converted from ";
+
 // The table's last lines, addressed to whoever reads it in the viewer.
 inline constexpr char kClosingText[] = "\n\n\n close the window to continue\n";
 
@@ -36,16 +43,25 @@ inline constexpr char kHoldPrompt[] = "Press Enter to continue . . . ";
 inline constexpr char kUsage[] =
     "Usage: tritable [--picture]\n"
     "       tritable --check [--picture] [FILE...]\n"
+    "       tritable --convert [--lower] IN OUT\n"
     "Reads the matrix file filematr.dat in the working directory, writes its\n"
     "lower triangle and diagonal as a table to output.txt, reports every stored\n"
     "value that is exactly zero, shows the table and waits until the viewer is\n"
     "closed. tritable --check shows where a refused file is wrong.\n"
+    "tritable --convert writes IN, a Matrix Market file or a matrix file, as\n"
+    "the other.\n"
     "\n"
     "  --picture       also write output.png, a picture of the stored entries\n"
     "                  with every stored zero in red, before the table is shown\n"
     "  --check         check each FILE (default: filematr.dat): print what is\n"
     "                  wrong in it and where, then a summary; write no file but,\n"
     "                  with --picture and one FILE, output.png\n"
+    "  --convert       convert IN to OUT: Matrix Market (IN begins with\n"
+    "                  %%MatrixMarket) to a matrix file, any other IN, read\n"
+    "                  as a run reads filematr.dat, to Matrix Market; OUT\n"
+    "                  takes its place only once it is complete\n"
+    "  --lower         with --convert, of a general Matrix Market matrix: take\n"
+    "                  the lower triangle and the diagonal, leave out the rest\n"
     "  --help, -h, /?  print this text and end\n"
     "  --version       print the version and end\n"
     "  --              end the options: every argument after it is a FILE\n"
@@ -58,3 +74,6 @@ inline constexpr char kTryHelp[] = "Try 'tritable --help'.\n";
 inline constexpr char kUsageErrorStart[] = "tritable: ";
 inline constexpr char kUnknownOption[] = "unknown option ";
 inline constexpr char kPictureOfOneFile[] = "--check --picture takes one file";
+inline constexpr char kConvertTakesTwoFiles[] = "--convert takes two files, IN and OUT";
+inline constexpr char kConvertAlone[] = "--convert goes with no --check or --picture";
+inline constexpr char kLowerWithConvert[] = "--lower goes with --convert only";

@@ -6,10 +6,17 @@
 #   docs_test.sh readme README MATRIX_FILE PROGRAM
 #     The table under "Start here" is the program's table for MATRIX_FILE,
 #     the file the run workflow runs on.
-#   docs_test.sh check README PROGRAM
-#     Under "Checking a file", every "$ cat FILE" makes the file shown, every
-#     "$ tritable ..." must print what is shown after it, and "$ echo $?" the
-#     status shown.
+#   docs_test.sh check README PROGRAM [SECTION]
+#     Under SECTION (default "Checking a file"), every "$ cat FILE" makes the
+#     file shown, or, when the program has written it, must show what it
+#     holds; every "$ tritable ..." must print what is shown after it, and
+#     "$ echo $?" the status shown.
+#   docs_test.sh recipe README PROGRAM LANGUAGE INTERPRETER
+#     The recipe for LANGUAGE (python or r) under "From other tools", run by
+#     INTERPRETER on a matrix that the language's own tools write as Matrix
+#     Market and read back, writes a matrix file that the check finds clean
+#     but for stored zeros, and that is the matrix the program converts that
+#     Matrix Market file to. No INTERPRETER: skipped (status 77).
 set -eu
 
 fail() { echo "FAIL: $*"; exit 1; }
@@ -58,12 +65,12 @@ readme)
   table_of "$matrix" > "$scratch/written.table"
   ;;
 check)
-  readme=$2 program=$3
+  readme=$2 program=$3 section=${4:-Checking a file}
   mkdir "$scratch/check"
   cd "$scratch/check"
   # The section's indented lines without their indent; any other line, which
   # ends a block, as a lone "|".
-  awk '/^## / { inside = ($0 == "## Checking a file"); next }
+  awk -v section="## $section" '/^## / { inside = ($0 == section); next }
        !inside { next }
        /^    / { print substr($0, 5); next }
        { print "|" }' "$readme" > "$scratch/lines"
@@ -75,14 +82,25 @@ check)
         fail "the document's output of tritable$args (<) is not the program's (>):
 $(cat "$scratch/diff")"
     fi
+    if [ "$target" = shown ]; then
+      diff "$scratch/expected" "$file" > "$scratch/diff" ||
+        fail "the document's $file (<) is not the one the program wrote (>):
+$(cat "$scratch/diff")"
+    fi
     target=''
   }
   while IFS= read -r line; do
     case $line in
     '$ cat '*)
       compare
-      target=file file=${line#'$ cat '}
-      : > "$file"
+      file=${line#'$ cat '}
+      if [ -e "$file" ]; then
+        target=shown
+        : > "$scratch/expected"
+      else
+        target='file'
+        : > "$file"
+      fi
       ;;
     '$ echo $?')
       compare
@@ -103,7 +121,7 @@ $(cat "$scratch/diff")"
     *)
       case $target in
       file) printf '%s\n' "$line" >> "$file" ;;
-      expected) printf '%s\n' "$line" >> "$scratch/expected" ;;
+      expected | shown) printf '%s\n' "$line" >> "$scratch/expected" ;;
       status)
         [ "$line" = "$status" ] || fail "tritable$args ended with $status, the document says $line"
         target=''
@@ -113,7 +131,55 @@ $(cat "$scratch/diff")"
     esac
   done < "$scratch/lines"
   compare
-  [ "$ran" -gt 0 ] || fail "no tritable command under \"Checking a file\" in $readme"
+  [ "$ran" -gt 0 ] || fail "no tritable command under \"$section\" in $readme"
+  exit 0
+  ;;
+recipe)
+  readme=$2 program=$3 language=$4 interpreter=${5:-}
+  [ -n "$interpreter" ] || { echo "no interpreter for the $language recipe: skipped"; exit 77; }
+  mkdir "$scratch/recipe"
+  cd "$scratch/recipe"
+  awk -v fence="\`\`\`$language" '/^## / { inside = ($0 == "## From other tools"); next }
+       inside && $0 == fence { code = 1; next }
+       code && /^```/ { exit }
+       code { print }' "$readme" > recipe
+  [ -s recipe ] || fail "no $language recipe under \"From other tools\" in $readme"
+  case $language in
+  python)
+    cat recipe - > run <<'EOF'
+import scipy.io
+A = sp.random(40, 40, density=0.2, random_state=26, format="csr")
+A = A + A.T + sp.diags([0.0] * 20 + [1.0 / 3] * 20)
+scipy.io.mmwrite("tool.mtx", A)
+write_matrix_file(scipy.io.mmread("tool.mtx"), "recipe.dat")
+EOF
+    ;;
+  r)
+    cat recipe - > run <<'EOF'
+set.seed(26)
+A <- rsparsematrix(40, 40, density = 0.2)
+A <- A + t(A) + Diagonal(40, c(rep(0, 20), rep(1 / 3, 20)))
+writeMM(A, "tool.mtx")
+write_matrix_file(readMM("tool.mtx"), "recipe.dat")
+EOF
+    ;;
+  *) fail "no recipe language $language" ;;
+  esac
+  "$interpreter" run > log 2>&1 || fail "the $language recipe failed: $(cat log)"
+  "$program" --check recipe.dat > check || true
+  grep -q '^recipe.dat: 0 errors, ' check ||
+    fail "the check finds errors in the $language recipe's file: $(cat check)"
+  ! grep -v '\[zero\]$' check | grep -q ': warning: ' ||
+    fail "the check warns of more than stored zeros in the $language recipe's file: $(cat check)"
+  # The same matrix: both in the form every conversion writes.
+  "$program" --convert tool.mtx converted.dat > /dev/null ||
+    fail "the program does not convert the $language tool's Matrix Market file"
+  "$program" --convert recipe.dat recipe.mtx > /dev/null ||
+    fail "the program does not convert the $language recipe's file"
+  "$program" --convert recipe.mtx canonical.dat > /dev/null ||
+    fail "the program does not convert its own Matrix Market of the $language recipe's file"
+  cmp -s canonical.dat converted.dat ||
+    fail "the $language recipe's matrix is not the one the program converts from Matrix Market"
   exit 0
   ;;
 *)
