@@ -88,17 +88,19 @@ bool savePicture(const std::string& name, const FileReport& report, std::ostream
 }  // namespace
 
 int checkFiles(const std::vector<std::string>& names, bool picture, const WorkPlan& plan,
-               std::ostream& out) {
+               std::ostream& out, Progress* progress) {
   int status = 0;
   try {
     for (const std::string& name : names) {
-      const FileReport report = checkFile(name, plan, picture);
+      const FileReport report = checkFile(name, plan, picture, progress);
       // A name may hold any bytes: shown as it is, it could forge a finding.
       const std::string label = printable(name);
       printFindings(name, label, report, out);
       printSummary(label, report, out);
       if (report.findings.errors() > 0 || report.findings.warnings() > 0) status = 1;
-      if (picture && report.findings.errors() == 0 && !savePicture(name, report, out))
+      if (picture && report.findings.errors() > 0)
+        out << findingLine(label, nullptr, Kind::kPicture, textNoPicture());
+      else if (picture && !savePicture(name, report, out))
         status = 1;
     }
   } catch (const std::bad_alloc&) {

@@ -26,6 +26,7 @@ const KindText kKinds[] = {
     {"zero", Severity::kWarning},
     {"ctrl-z", Severity::kNote},
     {"more", Severity::kNote},
+    {"picture", Severity::kNote},
 };
 static_assert(sizeof kKinds / sizeof *kKinds == static_cast<std::size_t>(Kind::kKinds),
               "every kind has its name");
@@ -238,6 +239,10 @@ std::string textCtrlZ(bool sizeKnown, std::uint64_t after) {
 std::string textMore(std::uint64_t more, Kind kind) {
   return number(more) + " more [" + kindName(kind) + "] not shown";
 }
+
+std::string textNoPicture() { return "no picture of a file with errors"; }
+
+std::string textChecking(const std::string& name) { return "checking " + name; }
 
 std::string textSummary(std::uint32_t n, std::int64_t entries, std::uint64_t zeros,
                         std::uint64_t bandwidth, std::uint64_t profile,

@@ -31,6 +31,7 @@ enum class Kind : std::uint8_t {
   // Notes.
   kCtrlZ,
   kMore,
+  kPicture,
   kKinds
 };
 
@@ -83,6 +84,11 @@ std::string textUnderflow(const std::string& value);
 std::string textZero(std::uint64_t row, std::int64_t column);
 std::string textCtrlZ(bool sizeKnown, std::uint64_t after);
 std::string textMore(std::uint64_t more, Kind kind);
+// With --picture, of a file with errors.
+std::string textNoPicture();
+
+// What the progress line says while a file is checked: `name` as it is printed.
+std::string textChecking(const std::string& name);
 
 // The two summary lines, without the file's name.
 std::string textSummary(std::uint32_t n, std::int64_t entries, std::uint64_t zeros,

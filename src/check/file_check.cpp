@@ -10,6 +10,7 @@
 #include "matrix/load_rules.h"
 #include "matrix/number_scanner.h"
 #include "matrix/pair_reader.h"
+#include "platform/progress.h"
 #include "platform/text_mode.h"
 
 namespace {
@@ -23,8 +24,13 @@ constexpr std::uint64_t kTrailingReach = std::uint64_t{1} << 20;
 // false where the loader would refuse the file and the check stops.
 class FileCheck {
  public:
-  FileCheck(const std::string& name, const WorkPlan& plan, bool picture)
-      : path_(fs::u8path(name)), plan_(plan), picture_(picture) {}
+  FileCheck(const std::string& name, const WorkPlan& plan, bool picture,
+            Progress* progress)
+      : label_(printable(name)),
+        path_(fs::u8path(name)),
+        plan_(plan),
+        picture_(picture),
+        progress_(progress) {}
 
   FileReport run();
 
@@ -44,9 +50,11 @@ class FileCheck {
     report_.findings.add(kind, at, std::move(text));
   }
 
+  const std::string label_;  // the name as it is printed
   const fs::path path_;
   const WorkPlan& plan_;
   const bool picture_;
+  Progress* const progress_;
   std::ifstream in_;
   NumberScanner numbers_{in_, plan_.readBlock};
   FileReport report_;
@@ -59,6 +67,8 @@ class FileCheck {
 
 FileReport FileCheck::run() {
   if (open()) {
+    const ProgressStage checking(progress_, textChecking(label_), bytesAfter(path_, 0));
+    numbers_.watch(progress_);
     if (readOrder() && readDiagonal() && readRowStarts() && rowStartsFit()) readPairs();
     noteCtrlZ();
   }
@@ -241,7 +251,8 @@ void FileCheck::noteCtrlZ() {
 
 }  // namespace
 
-FileReport checkFile(const std::string& name, const WorkPlan& plan, bool picture) {
-  FileCheck check(name, plan, picture);
+FileReport checkFile(const std::string& name, const WorkPlan& plan, bool picture,
+                     Progress* progress) {
+  FileCheck check(name, plan, picture, progress);
   return check.run();
 }

@@ -25,6 +25,12 @@ inline constexpr char kPictureWritten[] = "picture is output.png\n";
 inline constexpr char kViewerNotStarted[] = "process notepad not created\n";
 inline constexpr char kResults[] = "results are output.txt\n";
 
+// The progress line on a terminal: kProgressStart, what is being done, how
+// far it has come.
+inline constexpr char kProgressStart[] = "tritable: ";
+inline constexpr char kReadingMatrix[] = "reading filematr.dat";
+inline constexpr char kWritingTable[] = "writing output.txt";
+
 // The table's last lines, addressed to whoever reads it in the viewer.
 inline constexpr char kClosingText[] = "\n\n\n close the window to continue\n";
 
