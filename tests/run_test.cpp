@@ -95,8 +95,11 @@ TEST_F(Run, HelpAndVersionOpenCreateOrChangeNoFile) {
   }
   // The usage names every option; the version is all there is to say.
   const RunResult help = run({"--help"});
-  for (const char* option : {"--help", "-h", "/?", "--version", "--picture", "--check",
-                             "tritable --check shows where a refused file is wrong"})
+  for (const char* option :
+       {"--help", "-h", "/?", "--version", "--picture", "--check",
+        "tritable --check writes no table: it says where files have what a\n"
+        "run refuses, and what a run accepts that looks like a mistake",
+        "man -l man/tritable.1"})
     EXPECT_NE(help.console.find(option), std::string::npos) << option;
   EXPECT_EQ(run({"--version"}).console, version);
 }
@@ -214,6 +217,10 @@ TEST_F(Run, CheckedFileWithAnErrorGetsNoPicture) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.console.find("picture is"), std::string::npos) << r.console;
   EXPECT_NE(r.console.find("[column-range]"), std::string::npos) << r.console;
+  // It says so last, where the picture would have been named.
+  EXPECT_TRUE(endsWith(
+      r.console, "\nfilematr.dat: note: no picture of a file with errors [picture]\n"))
+      << r.console;
   EXPECT_EQ(readBytes(dir.path() / "output.png"), "an earlier picture");
   EXPECT_EQ(fs::last_write_time(dir.path() / "output.png"), stamp);
 }

@@ -45,7 +45,8 @@ inline constexpr char kUsage[] =
     "Reads the matrix file filematr.dat in the working directory, writes its\n"
     "lower triangle and diagonal as a table to output.txt, reports every stored\n"
     "value that is exactly zero, shows the table and waits until the viewer is\n"
-    "closed. tritable --check shows where a refused file is wrong.\n"
+    "closed. tritable --check writes no table: it says where files have what a\n"
+    "run refuses, and what a run accepts that looks like a mistake (stored zeros).\n"
     "\n"
     "  --picture       also write output.png, a picture of the stored entries\n"
     "                  with every stored zero in red, before the table is shown\n"
@@ -56,8 +57,9 @@ inline constexpr char kUsage[] =
     "  --version       print the version and end\n"
     "  --              end the options: every argument after it is a FILE\n"
     "\n"
-    "The manual: man tritable, where the program is installed with its manual\n"
-    "page (the Debian package, cmake --install); on Windows, README.md beside\n"
+    "The manual: man -l man/tritable.1 in the source tree, before anything is\n"
+    "installed; man tritable once the program is installed with its manual page\n"
+    "(the Debian package, cmake --install); on Windows, README.md beside\n"
     "tritable.exe in its zip.\n";
 
 inline constexpr char kTryHelp[] = "Try 'tritable --help'.\n";
