@@ -225,6 +225,27 @@ TEST_F(Run, CheckedFileWithAnErrorGetsNoPicture) {
   EXPECT_EQ(fs::last_write_time(dir.path() / "output.png"), stamp);
 }
 
+// Standard error in a file is nobody watching: nothing is written there, by
+// the program whose progress line shows for any work either, and the console
+// is the program's own.
+TEST_F(Run, ProgressLineGoesToNoFile) {
+  struct Case {
+    std::string matrix;
+    std::vector<std::string> args;
+  };
+  const std::string zeros = readText(dataDir() / "tables" / "stored_zeros.dat");
+  for (const Case& c : {Case{zeros, {"--check"}}, Case{zeros, {"--check", "--picture"}},
+                        Case{"3\n4 5 x\n0 0 0 0\n", {}}}) {
+    SCOPED_TRACE(c.matrix + (c.args.empty() ? "" : " " + c.args.back()));
+    matrix(c.matrix);
+    const RunResult usual = run(c.args);
+    const RunResult quick = runProgram(TRITABLE_QUICK_PROGRESS, options(c.args));
+    EXPECT_EQ(quick.errors, "");
+    EXPECT_EQ(quick.console, usual.console);
+    EXPECT_EQ(quick.status, usual.status);
+  }
+}
+
 TEST_F(Run, TableThatIsTheMatrixFileUnderAnotherNameIsRefusedBeforeEitherChanges) {
   const std::string original = readText(dataDir() / "tables" / "example.dat");
   matrix(original);
