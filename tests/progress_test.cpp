@@ -47,14 +47,17 @@ class FakeConsole final : public StatusConsole {
 };
 
 // The console's lines, kept until they are flushed, as a console's buffer
-// keeps them, and then given to the same terminal.
+// keeps them, or until each line's end, as the C library keeps standard
+// output on a terminal; then given to the same terminal.
 class ConsoleLines final : public std::streambuf {
  public:
-  explicit ConsoleLines(Screen& screen) : screen_(screen) {}
+  explicit ConsoleLines(Screen& screen, bool byLine = false)
+      : screen_(screen), byLine_(byLine) {}
 
  private:
   int_type overflow(int_type c) override {
     if (c != traits_type::eof()) held_ += traits_type::to_char_type(c);
+    if (byLine_ && c == '\n') sync();
     return traits_type::not_eof(c);
   }
   int sync() override {
@@ -63,6 +66,7 @@ class ConsoleLines final : public std::streambuf {
     return 0;
   }
   Screen& screen_;
+  const bool byLine_;
   std::string held_;
 };
 
@@ -240,7 +244,7 @@ TEST(Progress, OfTheLoadAndTheTableReachTheirTotals) {
   plan.readBlock = 16;
   plan.tableFlush = 32;
   Screen screen;
-  ConsoleLines buffer(screen);
+  ConsoleLines buffer(screen, true);
   {
     const ConsoleInto console(&buffer);
     Progress progress(std::make_unique<FakeConsole>(screen), std::cout, Watched::quick());
