@@ -26,7 +26,7 @@ class FileCheck {
  public:
   FileCheck(const std::string& name, const WorkPlan& plan, bool picture,
             Progress* progress)
-      : label_(printable(name)),
+      : name_(name),
         path_(fs::u8path(name)),
         plan_(plan),
         picture_(picture),
@@ -50,7 +50,7 @@ class FileCheck {
     report_.findings.add(kind, at, std::move(text));
   }
 
-  const std::string label_;  // the name as it is printed
+  const std::string& name_;  // as given: checkFile's, which outlives this
   const fs::path path_;
   const WorkPlan& plan_;
   const bool picture_;
@@ -67,7 +67,10 @@ class FileCheck {
 
 FileReport FileCheck::run() {
   if (open()) {
-    const ProgressStage checking(progress_, textChecking(label_), bytesAfter(path_, 0));
+    // The line's text is made only where there is a line.
+    const ProgressStage checking(
+        progress_, progress_ != nullptr ? textChecking(printable(name_)) : std::string(),
+        bytesAfter(path_, 0));
     numbers_.watch(progress_);
     if (readOrder() && readDiagonal() && readRowStarts() && rowStartsFit()) readPairs();
     noteCtrlZ();

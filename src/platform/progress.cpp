@@ -62,10 +62,10 @@ Progress::Progress(std::unique_ptr<StatusConsole> console, std::ostream& lines,
 
 Progress::~Progress() { finish(); }
 
-void Progress::start(std::string what, std::optional<std::uint64_t> total) {
+void Progress::start(std::string_view what, std::optional<std::uint64_t> total) {
   finish();
   if (!console_ || !total || *total <= plan_.minBytes) return;
-  what_ = std::move(what);
+  what_ = what;
   total_ = *total;
   // A look at the clock for every thousandth of the work at most.
   step_ = std::max<std::uint64_t>(total_ / 1000, 1);

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <string_view>
 
 #include "platform/status_console.h"
 
@@ -42,7 +43,7 @@ class Progress {
 
   // A stage of `total` bytes, `what` ("writing output.txt") being done: shown
   // when the total is known and over the plan's least.
-  void start(std::string what, std::optional<std::uint64_t> total);
+  void start(std::string_view what, std::optional<std::uint64_t> total);
   // `done` of the stage's bytes are done.
   void advance(std::uint64_t done) {
     if (done >= due_) update(done);
@@ -87,9 +88,10 @@ class Progress {
 // A stage of `progress`, when there is one, for the scope it lives in.
 class ProgressStage {
  public:
-  ProgressStage(Progress* progress, std::string what, std::optional<std::uint64_t> total)
+  ProgressStage(Progress* progress, std::string_view what,
+                std::optional<std::uint64_t> total)
       : progress_(progress) {
-    if (progress_ != nullptr) progress_->start(std::move(what), total);
+    if (progress_ != nullptr) progress_->start(what, total);
   }
   ~ProgressStage() {
     if (progress_ != nullptr) progress_->finish();
