@@ -76,6 +76,7 @@ struct Watched {
   static ProgressPlan quick() {
     ProgressPlan plan;
     plan.minBytes = 0;
+    plan.delay = std::chrono::milliseconds(0);
     plan.interval = std::chrono::milliseconds(0);
     return plan;
   }
@@ -191,16 +192,28 @@ TEST(Progress, GivesWayToTheConsolesLines) {
   EXPECT_EQ(w.screen.titles.back(), "");
 }
 
-// At most one update in the plan's interval, however far the work goes.
+// At most one update in the plan's interval, however far the work goes;
+// none before the stage has gone on for the plan's delay.
 TEST(Progress, UpdatesNoMoreOftenThanThePlanSays) {
   ProgressPlan plan = Watched::quick();
   plan.interval = std::chrono::hours(1);
   Watched w(plan);
   w.progress.start("reading filematr.dat", 1'000'000);
   const std::string first = w.screen.shown;
+  EXPECT_EQ(screenOf(first), "tritable: reading filematr.dat 0 % (0.0 of 1.0 MB)");
   for (std::uint64_t done = 0; done <= 1'000'000; done += 1000) w.progress.advance(done);
   EXPECT_EQ(w.screen.shown, first);
   EXPECT_EQ(w.screen.titles.size(), 1u);
+
+  plan = Watched::quick();
+  plan.delay = std::chrono::hours(1);
+  Watched later(plan);
+  later.progress.start("reading filematr.dat", 1'000'000);
+  for (std::uint64_t done = 0; done <= 1'000'000; done += 1000)
+    later.progress.advance(done);
+  later.progress.finish();
+  EXPECT_EQ(later.screen.shown, "");
+  EXPECT_TRUE(later.screen.titles.empty());
 }
 
 // A terminal that takes no more text (it has gone) is not written again.

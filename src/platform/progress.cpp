@@ -69,8 +69,8 @@ void Progress::start(std::string_view what, std::optional<std::uint64_t> total) 
   total_ = *total;
   // A look at the clock for every thousandth of the work at most.
   step_ = std::max<std::uint64_t>(total_ / 1000, 1);
-  draw(0);
-  if (console_) due_ = step_;
+  next_ = Clock::now() + plan_.delay;
+  update(0);
 }
 
 void Progress::finish() {
@@ -80,11 +80,13 @@ void Progress::finish() {
 
 void Progress::update(std::uint64_t done) {
   due_ = done < kNever - step_ ? done + step_ : kNever;
-  if (Clock::now() - drawn_ >= plan_.interval) draw(done);
+  const Clock::time_point now = Clock::now();
+  if (now < next_) return;
+  next_ = now + plan_.interval;
+  draw(done);
 }
 
 void Progress::draw(std::uint64_t done) {
-  drawn_ = Clock::now();
   const std::string line = progressLine(what_, done, total_, console_->width());
   if (line.empty() || line == shown_) return;
   // Whatever the console's lines hold goes first. While the line shows they

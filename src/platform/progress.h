@@ -15,11 +15,16 @@
 // When the progress line shows.
 struct ProgressPlan {
   // The program's: work of over 100 MB, which takes about a second or more,
-  // updated at most ten times a second. Linked apart (progress_plan.cpp), so
-  // that a test build of the program shows the line for the smallest work.
+  // shown once it has gone on for a quarter of a second, updated at most ten
+  // times a second. Linked apart (progress_plan.cpp), so that a test build of
+  // the program shows the line for the smallest work.
   static ProgressPlan forPeople();
 
-  std::uint64_t minBytes = 100'000'000;     // work of no more bytes shows nothing
+  std::uint64_t minBytes = 100'000'000;  // work of no more bytes shows nothing
+  // How long a stage goes on before its line first shows: shorter work needs
+  // none, and a console window is ready to answer by then (Wine's first
+  // answer waits until about a fifth of a second after the start).
+  std::chrono::milliseconds delay{250};
   std::chrono::milliseconds interval{100};  // the least time between two updates
 };
 
@@ -80,7 +85,7 @@ class Progress {
   std::uint64_t total_ = 0;
   std::uint64_t step_ = 1;      // the bytes between two looks at the clock
   std::uint64_t due_ = kNever;  // the next advance that looks
-  Clock::time_point drawn_;     // the last update
+  Clock::time_point next_;      // the first time of the next update
   std::string shown_;           // the line as it shows; empty when it does not
   std::size_t covered_ = 0;     // the columns it has taken since it was erased
 };
