@@ -216,6 +216,20 @@ TEST(Progress, UpdatesNoMoreOftenThanThePlanSays) {
   EXPECT_TRUE(later.screen.titles.empty());
 }
 
+// The line keeps to the console's width as it is when the line is drawn.
+TEST(Progress, KeepsToTheConsolesWidth) {
+  Watched w;
+  w.screen.width = 40;
+  const std::string name = "checking " + std::string(50, 'x') + ".dat";
+  w.progress.start(name, 1000);
+  EXPECT_EQ(screenOf(w.screen.shown), progressLine(name, 0, 1000, 40));
+  EXPECT_EQ(screenOf(w.screen.shown).size(), 39u);
+  w.progress.finish();
+  w.screen.width = 60;
+  w.progress.start(name, 1000);
+  EXPECT_EQ(screenOf(w.screen.shown).size(), 59u);
+}
+
 // A terminal that takes no more text (it has gone) is not written again.
 TEST(Progress, StopsAtAConsoleThatTakesNoMore) {
   Watched w;

@@ -87,7 +87,10 @@ void Progress::update(std::uint64_t done) {
 }
 
 void Progress::draw(std::uint64_t done) {
-  const std::string line = progressLine(what_, done, total_, console_->width());
+  // Looked at when the line is drawn anew, not at every update: a Windows
+  // console takes a third of a millisecond to answer under Wine.
+  if (shown_.empty()) width_ = console_->width();
+  const std::string line = progressLine(what_, done, total_, width_);
   if (line.empty() || line == shown_) return;
   // Whatever the console's lines hold goes first. While the line shows they
   // have written nothing, or it would have been erased.

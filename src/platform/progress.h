@@ -86,6 +86,7 @@ class Progress {
   std::uint64_t step_ = 1;      // the bytes between two looks at the clock
   std::uint64_t due_ = kNever;  // the next advance that looks
   Clock::time_point next_;      // the first time of the next update
+  unsigned width_ = 0;          // the console's columns, as the line was drawn
   std::string shown_;           // the line as it shows; empty when it does not
   std::size_t covered_ = 0;     // the columns it has taken since it was erased
 };
