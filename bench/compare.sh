@@ -8,7 +8,9 @@
 #   are the two programs, Windows programs (*.exe) run under Wine.
 # Environment: RUNS (default 9) runs of each; WORKLOADS (default: W1 W2);
 #              SCRATCH a directory for the files (default: a new one under
-#              TMPDIR); WINEPREFIX, for Windows programs, the Wine prefix.
+#              TMPDIR); WINEPREFIX, for Windows programs, the Wine prefix;
+#              ON_TERMINAL, when set, each run on a pseudo-terminal of its own,
+#              standard error too (common.sh), to time the progress line.
 # Every timed run starts without an output.txt, as in run_win32.sh.
 set -euo pipefail
 

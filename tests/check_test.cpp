@@ -34,11 +34,13 @@ struct Checked {
   std::string console;
 };
 
-// `tritable --check` on the named files, in-process, in the working directory.
-Checked check(const std::vector<std::string>& names, const WorkPlan& plan = WorkPlan{}) {
+// `tritable --check` on the named files, in-process, in the working directory;
+// with `picture`, `tritable --check --picture`.
+Checked check(const std::vector<std::string>& names, const WorkPlan& plan = WorkPlan{},
+              bool picture = false) {
   std::ostringstream out;
   Checked checked;
-  checked.status = checkFiles(names, false, plan, out);
+  checked.status = checkFiles(names, picture, plan, out);
   checked.console = out.str();
   return checked;
 }
@@ -76,6 +78,19 @@ TEST_P(CheckFixture, GivesItsFindingsAndSummary) {
       EXPECT_EQ(got.status, endsWith(expected, "0 errors, 0 warnings\n") ? 0 : 1);
     }
   }
+  // With --picture, a file with errors gets a note instead of the picture,
+  // and the status stays.
+  ScratchDir dir;
+  writeText(name, text);
+  const std::size_t counts = expected.rfind('\n', expected.size() - 2) + 1;
+  const bool errors = !startsWith(expected.substr(counts), "0 errors, ");
+  const Checked got = check({name}, WorkPlan{}, true);
+  EXPECT_EQ(reducedFindings(got.console, name),
+            expected + (errors ? "note [picture]\n"
+                               : "not about " + name + ": " + kPictureWritten))
+      << got.console;
+  EXPECT_EQ(got.status, check({name}).status);
+  EXPECT_EQ(fs::exists(kPictureFileName), !errors);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, CheckFixture,

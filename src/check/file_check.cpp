@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <utility>
 
 #include "check/pair_check.h"
 #include "check/places.h"
@@ -11,6 +12,7 @@
 #include "matrix/matrix_sink.h"
 #include "matrix/number_scanner.h"
 #include "matrix/pair_reader.h"
+#include "platform/progress.h"
 #include "platform/text_mode.h"
 
 namespace {
@@ -44,8 +46,14 @@ class PairTee final : public PairSink {
 // false where the loader would refuse the file and the check stops.
 class FileCheck {
  public:
-  FileCheck(const fs::path& path, const WorkPlan& plan, bool picture, MatrixSink* also)
-      : path_(path), plan_(plan), picture_(picture), also_(also) {}
+  FileCheck(const fs::path& path, std::string name, const WorkPlan& plan, bool picture,
+            MatrixSink* also, Progress* progress)
+      : name_(std::move(name)),
+        path_(path),
+        plan_(plan),
+        picture_(picture),
+        also_(also),
+        progress_(progress) {}
 
   FileReport run();
 
@@ -67,10 +75,12 @@ class FileCheck {
     report_.findings.add(kind, at, std::move(text));
   }
 
+  const std::string name_;  // as given, for the progress line
   const fs::path path_;
   const WorkPlan& plan_;
   const bool picture_;
   MatrixSink* const also_;
+  Progress* const progress_;
   std::ifstream in_;
   NumberScanner numbers_{in_, plan_.readBlock};
   FileReport report_;
@@ -83,6 +93,11 @@ class FileCheck {
 
 FileReport FileCheck::run() {
   if (open()) {
+    // The line's text is made only where there is a line.
+    const ProgressStage checking(
+        progress_, progress_ != nullptr ? textChecking(printable(name_)) : std::string(),
+        bytesAfter(path_, 0));
+    numbers_.watch(progress_);
     if (readOrder() && readDiagonal() && readRowStarts() && rowStartsFit()) readPairs();
     noteCtrlZ();
   }
@@ -268,12 +283,14 @@ void FileCheck::noteCtrlZ() {
 
 }  // namespace
 
-FileReport checkFile(const std::string& name, const WorkPlan& plan, bool picture) {
-  return checkFile(fs::u8path(name), plan, picture, nullptr);
+FileReport checkFile(const std::string& name, const WorkPlan& plan, bool picture,
+                     Progress* progress) {
+  FileCheck check(fs::u8path(name), name, plan, picture, nullptr, progress);
+  return check.run();
 }
 
 FileReport checkFile(const fs::path& file, const WorkPlan& plan, bool picture,
-                     MatrixSink* also) {
-  FileCheck check(file, plan, picture, also);
+                     MatrixSink* also, Progress* progress) {
+  FileCheck check(file, file.u8string(), plan, picture, also, progress);
   return check.run();
 }

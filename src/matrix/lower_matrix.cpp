@@ -9,6 +9,7 @@
 #include "matrix/load_rules.h"
 #include "matrix/pair_reader.h"
 #include "platform/output_file.h"
+#include "platform/progress.h"
 #include "platform/same_file.h"
 #include "platform/text_mode.h"
 #include "texts/texts.h"
@@ -36,7 +37,8 @@ void releaseArray(T*& array) {
 
 }  // namespace
 
-LowerMatrix::LowerMatrix(const WorkPlan& plan) : plan_(plan) {
+LowerMatrix::LowerMatrix(const WorkPlan& plan, Progress* progress)
+    : plan_(plan), progress_(progress) {
   // A fatal stop that hands control back (tests, fuzzing) must not leak.
   try {
     std::snprintf(fileName, sizeof fileName, "%s", kMatrixFileName);
@@ -53,6 +55,8 @@ LowerMatrix::LowerMatrix(const WorkPlan& plan) : plan_(plan) {
     if (!openOutput(outFile, kTableFileName, textFileMode(), table))
       fatalStop(kTableOpenError);
 
+    const ProgressStage reading(progress_, kReadingMatrix, bytesAfter(fileName, 0));
+    numbers.watch(progress_);
     numbers.skipByteOrderMark();
     numbers >> n;
     if (!inFile.good()) fatalStop(kReadDataError);

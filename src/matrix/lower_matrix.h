@@ -7,6 +7,8 @@
 #include "matrix/number_scanner.h"
 #include "work/work_plan.h"
 
+class Progress;
+
 // The one matrix of a run, loaded from "filematr.dat": a square matrix of order
 // n given by its diagonal and the stored entries of its strictly lower triangle
 // in compressed rows. Rows and columns are numbered from 1, entry positions from
@@ -20,7 +22,9 @@ class LowerMatrix {
   // Opens "filematr.dat" and "output.txt" and loads the whole matrix; any
   // failure ends the process with a fatal stop. The plan shares the load and
   // the writing among threads: the run passes the machine's, tests their own.
-  explicit LowerMatrix(const WorkPlan& plan);
+  // How far the reading and the writing have come is shown on `progress`, if
+  // any.
+  explicit LowerMatrix(const WorkPlan& plan, Progress* progress = nullptr);
   ~LowerMatrix();
   LowerMatrix(const LowerMatrix&) = delete;
   LowerMatrix& operator=(const LowerMatrix&) = delete;
@@ -50,5 +54,6 @@ class LowerMatrix {
   void release();
 
   const WorkPlan plan_;
+  Progress* const progress_;
   NumberScanner numbers{inFile, plan_.readBlock};  // reads inFile's numbers
 };
