@@ -4,7 +4,7 @@
 #include <fstream>
 #include <optional>
 
-#include "matrix/number_scanner.h"
+#include "matrix/matrix_walk.h"
 #include "work/work_plan.h"
 
 // The one matrix of a run, loaded from "filematr.dat": a square matrix of order
@@ -45,10 +45,8 @@ class LowerMatrix {
 
  private:
   bool readEntries();
-  bool rowStartsFit() const;
-  bool columnsFit() const;
   void release();
 
   const WorkPlan plan_;
-  NumberScanner numbers{inFile, plan_.readBlock};  // reads inFile's numbers
+  MatrixWalk walk{inFile, plan_};  // reads inFile's sections in turn
 };
