@@ -28,8 +28,9 @@ class MatrixSink {
   // they are until the walk ends.
   virtual void rowStarts(const std::int32_t* rowStart) = 0;
   virtual void pairs(const PairSpan& pairs) = 0;
-  // The pairs section ends at byte `at` of the file: after its last pair,
-  // or where the text ended before it.
+  // The pairs section ends at byte `at` of the file: after its last pair
+  // (past some of the whitespace after it, where the pairs were converted in
+  // batches), or where the text ended before it.
   virtual void pairsEnd(std::uint64_t at) = 0;
 
  protected:

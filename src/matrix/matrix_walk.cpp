@@ -144,6 +144,7 @@ bool MatrixWalk::rowStarts(MatrixSink& sink, std::int32_t* rowStart) {
   // The entry count first: each row start is judged against it.
   if (!entryCountFits(rowStart[std::size_t{n_} + 1], n_)) {
     fault_.kind = Fault::Kind::kEntryCount;
+    fault_.section = Section::kRowStarts;
     fault_.at = places_.entryCount;
     return false;
   }

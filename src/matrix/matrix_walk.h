@@ -48,10 +48,11 @@ class MatrixWalk {
     // kRowStart: the first row start's, as the walk keeps no place of the
     // others (reading on from there finds the row's).
     std::uint64_t at = 0;
-    // The number due: its section and, there, diagonal value or row start
-    // `index` (from 1), or number `index` of the pairs (2k the value of
-    // pair k, 2k + 1 its column) in row `row` (0 before row 1). kRowStart:
-    // `row` is the row whose start does not fit, `rowStart` how.
+    // The section of the number due, or of the rule broken. kNumber: the
+    // number due there, diagonal value or row start `index` (from 1), or
+    // number `index` of the pairs (2k the value of pair k, 2k + 1 its
+    // column) in row `row` (0 before row 1). kRowStart: `row` is the row
+    // whose start does not fit, `rowStart` how.
     Section section = Section::kOrder;
     std::uint64_t index = 0;
     std::uint64_t row = 0;
