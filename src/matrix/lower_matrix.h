@@ -4,7 +4,7 @@
 #include <fstream>
 #include <optional>
 
-#include "matrix/number_scanner.h"
+#include "matrix/matrix_walk.h"
 #include "work/work_plan.h"
 
 class Progress;
@@ -49,11 +49,9 @@ class LowerMatrix {
 
  private:
   bool readEntries();
-  bool rowStartsFit() const;
-  bool columnsFit() const;
   void release();
 
   const WorkPlan plan_;
   Progress* const progress_;
-  NumberScanner numbers{inFile, plan_.readBlock};  // reads inFile's numbers
+  MatrixWalk walk{inFile, plan_};  // reads inFile's sections in turn
 };
