@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "texts/printable.h"
+
 // Everything the check says, in one place: the kinds of finding with their
 // severities, the sentences of the findings and the summary.
 
@@ -44,10 +46,6 @@ enum class Kind : std::uint8_t {
 const char* kindName(Kind kind);  // "column-zero"
 Severity severityOf(Kind kind);
 const char* severityName(Severity severity);  // "warning"
-
-// Any text as one line of plain text: the bytes a terminal would act on, or
-// that are not ASCII, as \xNN, a backslash doubled. A file's name is shown so.
-std::string printable(const std::string& bytes);
 
 // Where the text found at a finding's place goes in its sentence.
 constexpr char kFoundMark = '\x01';
