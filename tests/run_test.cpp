@@ -428,6 +428,45 @@ TEST_F(Run, InputThatIsTheTableOrThePictureIsRefusedBeforeEitherChanges) {
   EXPECT_EQ(readBytes(dir.path() / "output.png"), "an earlier picture");
 }
 
+// The spellings that name "output.txt" or "output.png" where the file system
+// takes them so (Windows: any case, a trailing dot, backslashes) are refused
+// there as the files themselves are; where they name other files, as here on
+// Linux, those are looked for and not found. The file system's own identity
+// of the two names says which is due.
+TEST_F(Run, InputSpelledAsTheTableOrThePictureIsRefusedWhereItIsThatFile) {
+  writeEarlier(dir.path() / "output.txt", "an earlier table\n");
+  writeEarlier(dir.path() / "output.png", "an earlier picture");
+  fs::create_directory(dir.path() / "sub");
+  const auto before = filesIn(dir.path());
+  struct Case {
+    const char* file;
+    const char* shown;  // as its open error names it
+    const char* target;
+    const char* refusal;
+  };
+  for (const Case& c : {
+           Case{"OUTPUT.TXT", "OUTPUT.TXT", "output.txt", kTableOpenError},
+           Case{"output.txt.", "output.txt.", "output.txt", kTableOpenError},
+           Case{".\\output.txt", ".\\\\output.txt", "output.txt", kTableOpenError},
+           Case{"sub\\..\\Output.Txt", "sub\\\\..\\\\Output.Txt", "output.txt",
+                kTableOpenError},
+           Case{"Output.PNG", "Output.PNG", "output.png", kPictureWriteError},
+           Case{"sub\\..\\output.png.", "sub\\\\..\\\\output.png.", "output.png",
+                kPictureWriteError},
+       }) {
+    SCOPED_TRACE(c.file);
+    const fs::path alias = dir.path() / c.file;
+    const bool same = fs::exists(alias) && fs::equivalent(alias, dir.path() / c.target);
+    const RunResult r = run({"--picture", "-i", c.file});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(startsWith(r.console, same
+                                          ? std::string(c.refusal)
+                                          : std::string(c.shown) + ": open file error\n"))
+        << r.console;
+    EXPECT_EQ(filesIn(dir.path()), before);
+  }
+}
+
 // --input goes with a run only, once, and takes a name that the matrix's
 // fileName holds whole: anything else is a command line the program does not
 // take, and nothing is read or written.
