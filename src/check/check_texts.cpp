@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "texts/printable.h"
+
 namespace {
 
 struct KindText {

@@ -3,8 +3,6 @@
 #include <cstdint>
 #include <string>
 
-#include "texts/printable.h"
-
 // Everything the check says, in one place: the kinds of finding with their
 // severities, the sentences of the findings and the summary.
 
