@@ -1,9 +1,24 @@
 #include "app/options.h"
 
+namespace {
+
+// The options that take the argument after them as their value.
+std::optional<std::string>* valueOf(const std::string& arg, Options& options) {
+  if (arg == "--tiny") return &options.tiny;
+  if (arg == "--format") return &options.format;
+  return nullptr;
+}
+
+}  // namespace
+
 Options readOptions(const std::vector<std::string>& args) {
   Options options;
   bool optionsEnded = false;
-  for (const std::string& arg : args) {
+  for (std::size_t k = 0; k < args.size(); ++k) {
+    const std::string& arg = args[k];
+    const bool takesValue = arg == "--ignore" || valueOf(arg, options) != nullptr;
+    if (!optionsEnded && (takesValue || arg == "--all") && options.checkOnly.empty())
+      options.checkOnly = arg;
     if (optionsEnded) {
       options.files.push_back(arg);
     } else if (arg == "--") {
@@ -20,6 +35,16 @@ Options readOptions(const std::vector<std::string>& args) {
       options.convert = true;
     } else if (arg == "--lower") {
       options.lower = true;
+    } else if (arg == "--all") {
+      options.all = true;
+    } else if (takesValue) {
+      if (k + 1 == args.size()) {
+        if (options.valueMissing.empty()) options.valueMissing = arg;
+      } else if (arg == "--ignore") {
+        options.ignore.push_back(args[++k]);
+      } else {
+        *valueOf(arg, options) = args[++k];
+      }
     } else if (!arg.empty() && arg[0] == '-') {
       if (options.unknown.empty()) options.unknown = arg;
     } else {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,15 @@ struct Options {
   bool check = false;    // --check: say what is wrong with the files, write nothing
   bool convert = false;  // --convert IN OUT: one file to the other's format
   bool lower = false;    // --lower: of a general matrix, the lower triangle alone
-  std::vector<std::string> files;  // the other arguments, in their order
-  std::string unknown;             // the first argument taken for an option that is none
+  // Of --check only:
+  bool all = false;                   // --all: every finding shown
+  std::vector<std::string> ignore;    // --ignore KIND[,KIND...], each as given
+  std::optional<std::string> tiny;    // --tiny T, the last T as given
+  std::optional<std::string> format;  // --format FORMAT, the last as given
+  std::string checkOnly;              // the first of these options given
+  std::string valueMissing;           // an option given last, without its value
+  std::vector<std::string> files;     // the other arguments, in their order
+  std::string unknown;  // the first argument taken for an option that is none
 };
 
 // `args` are the arguments after the program's name.

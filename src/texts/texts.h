@@ -85,3 +85,7 @@ inline constexpr char kPictureOfOneFile[] = "--check --picture takes one file";
 inline constexpr char kConvertTakesTwoFiles[] = "--convert takes two files, IN and OUT";
 inline constexpr char kConvertAlone[] = "--convert goes with no --check or --picture";
 inline constexpr char kLowerWithConvert[] = "--lower goes with --convert only";
+inline constexpr char kTinyTakes[] = "--tiny takes a positive number T";
+inline constexpr char kIgnoreTakes[] = "--ignore takes kinds of finding, KIND[,KIND...]";
+inline constexpr char kUnknownKind[] = "--ignore: unknown kind ";
+inline constexpr char kFormatTakes[] = "--format takes text or json";
