@@ -80,57 +80,6 @@ std::map<std::string, std::uint64_t> notShown(const std::string& console) {
   return counts;
 }
 
-// The text a check gives, made again from its JSON document, with the
-// program's own words for the summary: a JSON check says what the text says.
-std::string textOfJson(const std::string& document, const CheckOptions& options) {
-  const JsonValue json = parseJson(document);
-  std::string text;
-  for (const JsonValue& file : json["files"].items) {
-    const std::string label = printable(file["name"].text);
-    std::string pictureNote;
-    for (const JsonValue& f : file["findings"].items) {
-      std::string line = label + ":";
-      if (!f["line"].isNull()) {
-        line += std::to_string(f["line"].whole()) + ":" +
-                std::to_string(f["column"].whole()) + ":";
-        EXPECT_FALSE(f["offset"].isNull());
-      } else {
-        EXPECT_TRUE(f["column"].isNull() && f["offset"].isNull());
-      }
-      line += " " + f["severity"].text + ": " + f["text"].text + " [" + f["kind"].text +
-              "]\n";
-      // The text gives this note last, after the counts.
-      (f["kind"].text == "picture" ? pictureNote : text) += line;
-    }
-    const JsonValue& summary = file["summary"];
-    if (!summary.isNull()) {
-      const double tiny = options.tiny;
-      EXPECT_EQ(summary.members.size(), tiny > 0.0 ? 8u : 6u);
-      text += label + ": " +
-              textSummary(static_cast<std::uint32_t>(summary["order"].whole()),
-                          static_cast<std::int64_t>(summary["entries"].whole()),
-                          summary["stored_zeros"].whole(), summary["bandwidth"].whole(),
-                          summary["profile"].whole(),
-                          summary["negative_diagonal_values"].whole(), tiny,
-                          tiny > 0.0 ? summary["tiny_values"].whole() : 0) +
-              "\n";
-      if (tiny > 0.0) {
-        EXPECT_EQ(summary["tiny"].text, shortestText(tiny));
-      }
-    }
-    text +=
-        label + ": " +
-        textCounts(file["counts"]["errors"].whole(), file["counts"]["warnings"].whole()) +
-        "\n" + pictureNote;
-    for (const auto& member : file.members) {
-      if (member.first != "picture") continue;
-      EXPECT_EQ(member.second["file"].text, kPictureFileName);
-      text += member.second["written"].boolean ? kPictureWritten : kPictureWriteError;
-    }
-  }
-  return text;
-}
-
 // The check's JSON, read back, is its text, for the same options.
 void expectJsonIsText(const std::vector<std::string>& names, const CheckOptions& options,
                       const WorkPlan& plan = WorkPlan{}) {
@@ -138,7 +87,7 @@ void expectJsonIsText(const std::vector<std::string>& names, const CheckOptions&
   const Checked json = check(names, options, FindingFormat::kJson, plan);
   EXPECT_EQ(json.status, text.status);
   try {
-    EXPECT_EQ(textOfJson(json.console, options), text.console) << json.console;
+    EXPECT_EQ(textOfJson(json.console, options.tiny), text.console) << json.console;
   } catch (const JsonError& error) {
     ADD_FAILURE() << error.what() << "\n" << json.console;
   }
