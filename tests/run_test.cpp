@@ -101,7 +101,8 @@ TEST_F(Run, HelpAndVersionOpenCreateOrChangeNoFile) {
        {"--help", "-h", "/?", "--version", "--picture", "--check",
         "tritable --check writes no table: it says where files have what a\n"
         "run refuses, and what a run accepts that looks like a mistake",
-        "man -l man/tritable.1", "tritable --convert [--lower] IN OUT", "--lower"})
+        "man -l man/tritable.1", "tritable --convert [--lower] IN OUT", "--lower",
+        "--all", "--ignore KIND[,KIND...]", "--tiny T", "--format json"})
     EXPECT_NE(help.console.find(option), std::string::npos) << option;
   EXPECT_EQ(run({"--version"}).console, version);
 }
