@@ -784,12 +784,13 @@ TEST_F(Fault, EveryFindingShownTakesTheMemoryOfTheFirstTen) {
       const RunResult all = run(args);
       EXPECT_EQ(all.status, 1);
       std::uint64_t zeros = 0;
-      for (std::size_t at = 0; (at = all.console.find("is zero", at)) != std::string::npos;
-           ++at)
+      for (std::size_t at = 0;
+           (at = all.console.find("is zero", at)) != std::string::npos; ++at)
         ++zeros;
       EXPECT_EQ(zeros, n);
-      EXPECT_NE(all.console.find("A(" + std::to_string(n) + "," + std::to_string(n) + ")"),
-                std::string::npos);
+      EXPECT_NE(
+          all.console.find("A(" + std::to_string(n) + "," + std::to_string(n) + ")"),
+          std::string::npos);
       // The check's arrays: the row starts, which it keeps.
       EXPECT_LE(all.peakMemoryBytes, memoryAllowance((std::uint64_t{n} + 2) * 4));
       EXPECT_LE(all.peakMemoryBytes, plain.peakMemoryBytes + (std::uint64_t{4} << 20))
