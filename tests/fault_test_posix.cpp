@@ -772,6 +772,12 @@ INSTANTIATE_TEST_SUITE_P(
 // the same file, which keeps ten, where keeping them all would take some
 // 40 MB more.
 TEST_F(Fault, EveryFindingShownTakesTheMemoryOfTheFirstTen) {
+#ifdef TRITABLE_SANITIZED
+  // What the program frees the sanitizer keeps for a while.
+  const bool measured = false;
+#else
+  const bool measured = true;
+#endif
   for (const std::uint32_t n : {10000u, 400000u}) {
     SCOPED_TRACE("order " + std::to_string(n));
     matrix(MatrixText(n).diagonal("0").text());
@@ -791,12 +797,14 @@ TEST_F(Fault, EveryFindingShownTakesTheMemoryOfTheFirstTen) {
       EXPECT_NE(
           all.console.find("A(" + std::to_string(n) + "," + std::to_string(n) + ")"),
           std::string::npos);
+      if (!measured) continue;
       // The check's arrays: the row starts, which it keeps.
       EXPECT_LE(all.peakMemoryBytes, memoryAllowance((std::uint64_t{n} + 2) * 4));
       EXPECT_LE(all.peakMemoryBytes, plain.peakMemoryBytes + (std::uint64_t{4} << 20))
           << "plain check " << plain.peakMemoryBytes;
     }
   }
+  if (!measured) GTEST_SKIP() << "the sanitizer's quarantine holds freed memory";
 }
 
 // A /proc file gives its size as 0 whatever it holds; here a process's

@@ -60,7 +60,7 @@ bool savePicture(const std::string& name, const FileReport& report,
     printer.member("picture", std::string("{\"file\": ") + jsonString(kPictureFileName) +
                                   ", \"written\": " + (written ? "true" : "false") + "}");
   else
-    printer.out() << (written ? kPictureWritten : kPictureWriteError);
+    printer.put(written ? kPictureWritten : kPictureWriteError);
   return written;
 }
 

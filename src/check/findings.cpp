@@ -1,6 +1,7 @@
 #include "check/findings.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "check/places.h"
 
@@ -105,12 +106,33 @@ std::string jsonString(const std::string& bytes) {
 
 FindingPrinter::~FindingPrinter() = default;
 
+void FindingPrinter::put(const char* text) {
+  const std::size_t size = std::strlen(text);
+  if (pending_.empty() && size > 0 && text[size - 1] == '\n')
+    out_ << text;
+  else
+    put(std::string(text));
+}
+
+void FindingPrinter::put(const std::string& text) {
+  const std::size_t end = text.rfind('\n');
+  if (end == std::string::npos) {
+    pending_ += text;
+    return;
+  }
+  if (pending_.empty())
+    out_.write(text.data(), static_cast<std::streamsize>(end + 1));
+  else
+    out_ << pending_ + text.substr(0, end + 1);
+  pending_.assign(text, end + 1, std::string::npos);
+}
+
 void FindingPrinter::begin() {
-  if (format_ == FindingFormat::kJson) out_ << "{\"files\": [\n";
+  if (format_ == FindingFormat::kJson) put("{\"files\": [\n");
 }
 
 void FindingPrinter::end() {
-  if (format_ == FindingFormat::kJson) out_ << "\n]}\n";
+  if (format_ == FindingFormat::kJson) put("\n]}\n");
 }
 
 void FindingPrinter::startFile(const std::string& name, const fs::path& file,
@@ -123,8 +145,8 @@ void FindingPrinter::startFile(const std::string& name, const fs::path& file,
   places_.reset();
   firstFinding_ = true;
   if (format_ == FindingFormat::kJson)
-    out_ << std::string(firstFile_ ? "" : ",\n") + "{\"name\": " + jsonString(name) +
-                ", \"findings\": [";
+    put(std::string(firstFile_ ? "" : ",\n") + "{\"name\": " + jsonString(name) +
+        ", \"findings\": [");
   firstFile_ = false;
 }
 
@@ -161,13 +183,12 @@ void FindingPrinter::printOne(const Finding& finding, const Place* place) {
     }
   }
   if (format_ == FindingFormat::kText) {
-    out_ << findingLine(label_, place, finding.severity, finding.kind, sentence);
+    put(findingLine(label_, place, finding.severity, finding.kind, sentence));
     return;
   }
-  out_ << std::string(firstFinding_ ? "\n{" : ",\n{") + jsonPlace(place, finding) +
-              ", \"severity\": " + jsonString(severityName(finding.severity)) +
-              ", \"kind\": " + jsonString(kindName(finding.kind)) +
-              ", \"text\": " + jsonString(sentence) + "}";
+  put(std::string(firstFinding_ ? "\n{" : ",\n{") + jsonPlace(place, finding) +
+      ", \"severity\": " + jsonString(severityName(finding.severity)) + ", \"kind\": " +
+      jsonString(kindName(finding.kind)) + ", \"text\": " + jsonString(sentence) + "}");
   firstFinding_ = false;
 }
 
@@ -180,20 +201,20 @@ void FindingPrinter::printMore(const Findings& findings) {
 }
 
 void FindingPrinter::endFindings() {
-  if (format_ == FindingFormat::kJson) out_ << (firstFinding_ ? "]" : "\n]");
+  if (format_ == FindingFormat::kJson) put(firstFinding_ ? "]" : "\n]");
 }
 
 void FindingPrinter::member(const char* name, const std::string& value) {
   if (format_ == FindingFormat::kJson)
-    out_ << std::string(", ") + jsonString(name) + ": " + value;
+    put(std::string(", ") + jsonString(name) + ": " + value);
 }
 
 void FindingPrinter::text(const std::string& line) {
-  if (format_ == FindingFormat::kText) out_ << label_ + ": " + line + '\n';
+  if (format_ == FindingFormat::kText) put(label_ + ": " + line + '\n');
 }
 
 void FindingPrinter::endFile() {
-  if (format_ == FindingFormat::kJson) out_ << "}";
+  if (format_ == FindingFormat::kJson) put("}");
 }
 
 void printFindings(const std::string& name, const fs::path& file,

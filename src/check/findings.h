@@ -112,7 +112,7 @@ std::string jsonString(const std::string& bytes);
 // Prints the findings of one file after another to `out`: as text, each one
 // a findingLine; as JSON, each file an object of the document's "files"
 // array, each finding an object of the file's "findings" on a line of its
-// own:
+// own, written when the next line begins (put()):
 //
 //   {"files": [
 //   {"name": "m.dat", "findings": [
@@ -130,7 +130,13 @@ class FindingPrinter {
   ~FindingPrinter();
 
   FindingFormat format() const { return format_; }
-  std::ostream& out() { return out_; }
+  // Writes `text` up to its last line end, with what came before it since
+  // the last one: only whole lines are written, so that a console cut short
+  // by memory that runs out ends with whole lines, in JSON too.
+  void put(const std::string& text);
+  // The same, of a fixed text, with nothing to allocate for a whole line:
+  // what is told once it is done is told.
+  void put(const char* text);
 
   // The document's head and tail, for JSON.
   void begin();
@@ -168,6 +174,7 @@ class FindingPrinter {
   std::unique_ptr<PlaceReader> places_;  // made at the file's first place
   bool firstFile_ = true;
   bool firstFinding_ = true;
+  std::string pending_;  // the line begun, not yet written
 };
 
 // Writes the findings shown, in the order of their places, one line each as
