@@ -153,8 +153,10 @@ void FindingPrinter::startFile(const std::string& name, const fs::path& file,
 void FindingPrinter::print(const std::vector<Finding>& findings) {
   std::vector<const Finding*> shown;
   for (const Finding& finding : findings) shown.push_back(&finding);
-  std::stable_sort(shown.begin(), shown.end(),
-                   [](const Finding* a, const Finding* b) { return a->at < b->at; });
+  // Those at no place, about the whole file, come after those at one.
+  std::stable_sort(shown.begin(), shown.end(), [](const Finding* a, const Finding* b) {
+    return a->placed != b->placed ? a->placed : a->at < b->at;
+  });
   for (const Finding* finding : shown) {
     // A file that cannot be read again gives its findings without places.
     if (!finding->placed || !rereadable_) {

@@ -147,7 +147,7 @@ class FindingPrinter {
   void startFile(const std::string& name, const std::filesystem::path& file,
                  bool rereadable);
   // Findings in the order they were found, printed in the order of their
-  // places.
+  // places, then those at no place in the order they were found.
   void print(const std::vector<Finding>& findings);
   // For each kind of which more were counted than shown, a "more" note.
   void printMore(const Findings& findings);
