@@ -104,8 +104,6 @@ std::string jsonString(const std::string& bytes) {
   return text + '"';
 }
 
-FindingPrinter::~FindingPrinter() = default;
-
 void FindingPrinter::put(const char* text) {
   const std::size_t size = std::strlen(text);
   if (pending_.empty() && size > 0 && text[size - 1] == '\n')
@@ -137,7 +135,6 @@ void FindingPrinter::end() {
 
 void FindingPrinter::startFile(const std::string& name, const fs::path& file,
                                bool rereadable) {
-  name_ = name;
   // A name may hold any bytes: shown as it is, it could forge a finding.
   label_ = printable(name);
   file_ = file;

@@ -116,8 +116,8 @@ std::string jsonString(const std::string& bytes);
 //
 //   {"files": [
 //   {"name": "m.dat", "findings": [
-//   {"line": 2, "column": 9, "offset": 16, "severity": "warning", "kind": "zero", "text":
-//   "..."}
+//   {"line": 2, "column": 9, "offset": 16, "severity": "warning", ...},
+//   {"line": 4, "column": 1, "offset": 25, "severity": "warning", ...}
 //   ], "summary": {...}, "counts": {"errors": 0, "warnings": 1}}
 //   ]}
 //
@@ -127,7 +127,6 @@ std::string jsonString(const std::string& bytes);
 class FindingPrinter {
  public:
   FindingPrinter(FindingFormat format, std::ostream& out) : format_(format), out_(out) {}
-  ~FindingPrinter();
 
   FindingFormat format() const { return format_; }
   // Writes `text` up to its last line end, with what came before it since
@@ -160,15 +159,12 @@ class FindingPrinter {
   void text(const std::string& line);
   void endFile();
 
-  // The file's name as it is printed in text.
-  const std::string& label() const { return label_; }
-
  private:
   void printOne(const Finding& finding, const Place* place);
 
   const FindingFormat format_;
   std::ostream& out_;
-  std::string name_, label_;
+  std::string label_;  // the file's name as text prints it
   std::filesystem::path file_;
   bool rereadable_ = false;
   std::unique_ptr<PlaceReader> places_;  // made at the file's first place
