@@ -810,6 +810,47 @@ INSTANTIATE_TEST_SUITE_P(
                     kMemAllocError, (65538ull * 8) + (65539ull * 4), 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Every finding shown takes the memory of the first ten of each kind: they
+// are printed as they are found, not kept. 10,000 stored zeros all show
+// within the usual bound; and 400,000 take no more than the plain check of
+// the same file, which keeps ten, where keeping them all would take some
+// 40 MB more.
+TEST_F(Fault, EveryFindingShownTakesTheMemoryOfTheFirstTen) {
+#ifdef TRITABLE_SANITIZED
+  // What the program frees the sanitizer keeps for a while.
+  const bool measured = false;
+#else
+  const bool measured = true;
+#endif
+  for (const std::uint32_t n : {10000u, 400000u}) {
+    SCOPED_TRACE("order " + std::to_string(n));
+    matrix(MatrixText(n).diagonal("0").text());
+    const RunResult plain = run({"--check"});
+    ASSERT_EQ(plain.status, 1);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--check", "--all"},
+          std::vector<std::string>{"--check", "--all", "--format", "json"}}) {
+      SCOPED_TRACE(args.back());
+      const RunResult all = run(args);
+      EXPECT_EQ(all.status, 1);
+      std::uint64_t zeros = 0;
+      for (std::size_t at = 0;
+           (at = all.console.find("is zero", at)) != std::string::npos; ++at)
+        ++zeros;
+      EXPECT_EQ(zeros, n);
+      EXPECT_NE(
+          all.console.find("A(" + std::to_string(n) + "," + std::to_string(n) + ")"),
+          std::string::npos);
+      if (!measured) continue;
+      // The check's arrays: the row starts, which it keeps.
+      EXPECT_LE(all.peakMemoryBytes, memoryAllowance((std::uint64_t{n} + 2) * 4));
+      EXPECT_LE(all.peakMemoryBytes, plain.peakMemoryBytes + (std::uint64_t{4} << 20))
+          << "plain check " << plain.peakMemoryBytes;
+    }
+  }
+  if (!measured) GTEST_SKIP() << "the sanitizer's quarantine holds freed memory";
+}
+
 // A /proc file gives its size as 0 whatever it holds; here a process's
 // command line, "1 5 0 0" and a zero byte: a matrix of order 1.
 TEST_F(Fault, AFileWhoseSizeIsGivenAsZeroIsRead) {

@@ -102,15 +102,17 @@ TEST_P(ProcessMemory, AnyAllocationThatFailsGivesTheResultsOrTheMemoryMessage) {
 }
 
 // A run and a check with their pictures, and the check of the example, whose
-// findings are printed a line at a time.
+// findings are printed a line at a time, as text and as JSON.
 INSTANTIATE_TEST_SUITE_P(
     Programs, ProcessMemory,
     testing::Values(Case{"Run", dataDir() / "tables" / "stored_zeros.dat", {"--picture"}},
                     Case{"CheckPicture",
                          dataDir() / "tables" / "stored_zeros.dat",
                          {"--check", "--picture"}},
-                    Case{
-                        "Check", sourceDir() / "examples" / "filematr.dat", {"--check"}}),
+                    Case{"Check", sourceDir() / "examples" / "filematr.dat", {"--check"}},
+                    Case{"CheckAllAsJson",
+                         sourceDir() / "examples" / "filematr.dat",
+                         {"--check", "--all", "--format", "json"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

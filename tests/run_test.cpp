@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/output_file.h"
+#include "support/findings_text.h"
+#include "support/json_value.h"
 #include "support/matrix_text.h"
 #include "support/paths.h"
 #include "support/program_test.h"
@@ -99,7 +101,8 @@ TEST_F(Run, HelpAndVersionOpenCreateOrChangeNoFile) {
        {"--help", "-h", "/?", "--version", "--picture", "--check",
         "tritable --check writes no table: it says where files have what a\n"
         "run refuses, and what a run accepts that looks like a mistake",
-        "man -l man/tritable.1", "tritable --convert [--lower] IN OUT", "--lower"})
+        "man -l man/tritable.1", "tritable --convert [--lower] IN OUT", "--lower",
+        "--all", "--ignore KIND[,KIND...]", "--tiny T", "--format json"})
     EXPECT_NE(help.console.find(option), std::string::npos) << option;
   EXPECT_EQ(run({"--version"}).console, version);
 }
@@ -140,6 +143,94 @@ TEST_F(Run, UnknownOptionsAreRefusedBeforeAnyFileIsTouched) {
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.console,
             std::string("tritable: --check --picture takes one file\n") + kTryHelp);
+  EXPECT_EQ(filesIn(dir.path()), before);
+}
+
+// The check's own options: without --check, as unknown; without their
+// values, or with values they do not take, refused naming what is wrong.
+// Either way before any file is read (a missing file would be an error) or
+// written.
+TEST_F(Run, CheckOptionsAreRefusedWithoutCheckOrWithWrongValues) {
+  matrixFrom(dataDir() / "tables" / "example.dat");
+  writeEarlier(dir.path() / "output.txt", "an earlier table\n");
+  writeEarlier(dir.path() / "output.png", "an earlier picture");
+  const auto before = filesIn(dir.path());
+  struct Case {
+    std::vector<std::string> args;
+    std::string refused;
+  };
+  const std::string unknown = "unknown option ";
+  const std::string tiny = "--tiny takes a positive number T";
+  const std::string format = "--format takes text or json";
+  for (const Case& c : {
+           Case{{"--all"}, unknown + "'--all'"},
+           Case{{"--ignore", "zero"}, unknown + "'--ignore'"},
+           Case{{"--tiny", "1e-9"}, unknown + "'--tiny'"},
+           Case{{"--format", "json"}, unknown + "'--format'"},
+           Case{{"--picture", "--format", "text", "--all"}, unknown + "'--format'"},
+           Case{{"--convert", "--all", "filematr.dat", "out.mtx"}, unknown + "'--all'"},
+           Case{{"--check", "missing.dat", "--tiny"}, tiny},
+           Case{{"--check", "--tiny", "0", "missing.dat"}, tiny + ", not '0'"},
+           Case{{"--check", "--tiny", "-1e-9", "missing.dat"}, tiny + ", not '-1e-9'"},
+           Case{{"--check", "--tiny", "1e999", "missing.dat"}, tiny + ", not '1e999'"},
+           Case{{"--check", "--tiny", "1e-9x", "missing.dat"}, tiny + ", not '1e-9x'"},
+           Case{{"--check", "--tiny", "nan", "missing.dat"}, tiny + ", not 'nan'"},
+           Case{{"--check", "--tiny", "", "missing.dat"}, tiny + ", not ''"},
+           Case{{"--check", "missing.dat", "--ignore"},
+                "--ignore takes kinds of finding, KIND[,KIND...]"},
+           Case{{"--check", "--ignore", "zero,zeros", "missing.dat"},
+                "--ignore: unknown kind 'zeros'"},
+           Case{{"--check", "--ignore", "zero", "--ignore", "zero,", "missing.dat"},
+                "--ignore: unknown kind ''"},
+           Case{{"--check", "--ignore", "a\x1b[31m", "missing.dat"},
+                "--ignore: unknown kind 'a\\x1B[31m'"},
+           Case{{"--check", "missing.dat", "--format"}, format},
+           Case{{"--check", "--format", "JSON", "missing.dat"}, format + ", not 'JSON'"},
+       }) {
+    SCOPED_TRACE(c.refused);
+    const RunResult r = run(c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.console, "tritable: " + c.refused + "\n" + kTryHelp);
+    EXPECT_EQ(r.errors, "");
+    EXPECT_EQ(filesIn(dir.path()), before);
+  }
+}
+
+// The options on the program, as a script uses them: a file whose only
+// findings are stored zeros is well formed; JSON on standard output says
+// what the text says, and nothing is written.
+TEST_F(Run, CheckOptionsAsAScriptUsesThem) {
+  matrix(MatrixText(3).diagonal(2, "0").pair(3, "1.1e-17", 1).pair(3, "0.0", 2).text());
+  const auto before = filesIn(dir.path());
+  RunResult r = run({"--check"});
+  EXPECT_EQ(r.status, 1);
+  r = run({"--check", "--ignore", "zero"});
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_TRUE(endsWith(r.console, "filematr.dat: 0 errors, 0 warnings\n")) << r.console;
+  r = run({"--check", "--tiny", "1e-15", "--ignore", "zero"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(startsWith(r.console,
+                         "filematr.dat:4:1: warning: the stored value of A(3,1) "
+                         "is '1.1e-17': not zero, but at most 1e-15 in size [tiny]\n"))
+      << r.console;
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{"--all"}, std::vector<std::string>{"--tiny", "1e-15"},
+        std::vector<std::string>{"--ignore", "zero", "--all"}}) {
+    std::vector<std::string> args = {"--check", "filematr.dat", "missing.dat"};
+    args.insert(args.end(), options.begin(), options.end());
+    const RunResult text = run(args);
+    args.insert(args.end(), {"--format", "json"});
+    const RunResult json = run(args);
+    EXPECT_EQ(json.status, text.status);
+    EXPECT_EQ(json.errors, "");
+    try {
+      EXPECT_EQ(textOfJson(json.console, options[0] == "--tiny" ? 1e-15 : 0.0),
+                text.console)
+          << json.console;
+    } catch (const JsonError& error) {
+      ADD_FAILURE() << error.what() << "\n" << json.console;
+    }
+  }
   EXPECT_EQ(filesIn(dir.path()), before);
 }
 

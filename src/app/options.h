@@ -1,11 +1,13 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 // What the command line asks for. An argument that begins with '-' must be
-// one of these words; "--" ends them. --input and -i take the argument after
-// them as their FILE, whatever it begins with, as getopt does. Any other
+// one of these words; "--" ends them. --input, -i, --ignore, --tiny and
+// --format take the argument after them as their value, whatever it begins
+// with, as getopt does. Any other
 // argument is a file for --check, and ignored by a run without it (Windows
 // passes the path of a file dropped on the program).
 struct Options {
@@ -18,9 +20,16 @@ struct Options {
   // --input FILE, -i FILE: the matrix file a run reads in place of
   // "filematr.dat"; each one given, in their order (a run takes one).
   std::vector<std::string> inputs;
-  bool inputWithoutFile = false;   // --input or -i was the last argument
-  std::vector<std::string> files;  // the other arguments, in their order
-  std::string unknown;             // the first argument taken for an option that is none
+  bool inputWithoutFile = false;  // --input or -i was the last argument
+  // Of --check only:
+  bool all = false;                   // --all: every finding shown
+  std::vector<std::string> ignore;    // --ignore KIND[,KIND...], each as given
+  std::optional<std::string> tiny;    // --tiny T, the last T as given
+  std::optional<std::string> format;  // --format FORMAT, the last as given
+  std::string checkOnly;              // the first of these options given
+  std::string valueMissing;           // an option given last, without its value
+  std::vector<std::string> files;     // the other arguments, in their order
+  std::string unknown;  // the first argument taken for an option that is none
 };
 
 // `args` are the arguments after the program's name.

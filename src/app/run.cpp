@@ -1,16 +1,22 @@
 #include "app/run.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <iostream>
+#include <locale>
 #include <new>
+#include <sstream>
 #include <string>
 
 #include "check/check_files.h"
+#include "check/check_texts.h"
 #include "convert/convert.h"
 #include "matrix/lower_matrix.h"
 #include "platform/hold_console.h"
 #include "platform/same_file.h"
 #include "report/write_picture.h"
+#include "texts/printable.h"
 #include "texts/texts.h"
 
 namespace {
@@ -29,11 +35,55 @@ int toldOrFailed(int status) {
   return std::cout.fail() ? 1 : status;
 }
 
-int check(const Options& options, const WorkPlan& plan, Progress& progress) {
+// `text` in quotes, as printable as a file's name is.
+std::string quoted(const std::string& text) { return "'" + printable(text) + "'"; }
+
+// T of --tiny: a number as the matrix file writes one, all of the text,
+// above 0 and finite.
+bool readTiny(const std::string& text, double& tiny) {
+  std::istringstream in(text);
+  in.imbue(std::locale::classic());
+  in >> tiny;
+  return !in.fail() && in.peek() == std::char_traits<char>::eof() && tiny > 0.0 &&
+         std::isfinite(tiny);
+}
+
+// What the check's own options ask for; an empty text, or the usage error.
+std::string checkOptions(const Options& options, CheckOptions& check,
+                         FindingFormat& format) {
+  check.picture = options.picture;
+  check.shown.all = options.all;
+  if (options.valueMissing == "--ignore") return kIgnoreTakes;
+  if (options.valueMissing == "--tiny") return kTinyTakes;
+  if (options.valueMissing == "--format") return kFormatTakes;
+  for (const std::string& list : options.ignore) {
+    std::size_t from = 0;
+    for (;;) {
+      const std::size_t comma = std::min(list.find(',', from), list.size());
+      const std::string name = list.substr(from, comma - from);
+      Kind kind = Kind::kOpen;
+      if (!kindNamed(name, kind)) return kUnknownKind + quoted(name);
+      check.shown.ignored[static_cast<std::size_t>(kind)] = true;
+      if (comma == list.size()) break;
+      from = comma + 1;
+    }
+  }
+  if (options.tiny && !readTiny(*options.tiny, check.tiny))
+    return std::string(kTinyTakes) + ", not " + quoted(*options.tiny);
+  format = FindingFormat::kText;
+  if (options.format && *options.format == "json")
+    format = FindingFormat::kJson;
+  else if (options.format && *options.format != "text")
+    return std::string(kFormatTakes) + ", not " + quoted(*options.format);
+  return std::string();
+}
+
+int check(const Options& options, const CheckOptions& check, FindingFormat format,
+          const WorkPlan& plan, Progress& progress) {
   if (options.picture && options.files.size() > 1) return usageError(kPictureOfOneFile);
   const std::vector<std::string> files =
       options.files.empty() ? std::vector<std::string>{kMatrixFileName} : options.files;
-  return toldOrFailed(checkFiles(files, options.picture, plan, std::cout, &progress));
+  return toldOrFailed(checkFiles(files, check, format, plan, std::cout, &progress));
 }
 
 // What is wrong with --input on a command line that gives it, if anything. A
@@ -105,6 +155,13 @@ int runTritable(const Options& options, const WorkPlan& plan,
   if (!options.unknown.empty())
     return usageError(std::string(kUnknownOption) + "'" + options.unknown + "'");
   if (options.inputWithoutFile) return usageError(kInputTakesAFile);
+  // The check's own options, as unknown without it.
+  if (!options.checkOnly.empty() && !options.check)
+    return usageError(std::string(kUnknownOption) + "'" + options.checkOnly + "'");
+  CheckOptions checking;
+  FindingFormat format = FindingFormat::kText;
+  const std::string wrong = checkOptions(options, checking, format);
+  if (!wrong.empty()) return usageError(wrong);
   if (options.help) {
     std::cout << kUsage;
     return toldOrFailed(0);
@@ -121,6 +178,6 @@ int runTritable(const Options& options, const WorkPlan& plan,
   if (options.convert) return convert(options, plan);
   if (options.lower) return usageError(kLowerWithConvert);
   Progress progress(StatusConsole::ofStandardError(), std::cout, progressPlan);
-  if (options.check) return check(options, plan, progress);
+  if (options.check) return check(options, checking, format, plan, progress);
   return run(options, plan, progress);
 }

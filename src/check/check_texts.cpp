@@ -33,6 +33,7 @@ const KindText kKinds[] = {
     {"trailing", Severity::kWarning},
     {"underflow", Severity::kWarning},
     {"zero", Severity::kWarning},
+    {"tiny", Severity::kWarning},
     {"ctrl-z", Severity::kNote},
     {"more", Severity::kNote},
     {"picture", Severity::kNote},
@@ -84,6 +85,18 @@ const char kFoundLineEnd[] = "the end of the line";
 
 const char* kindName(Kind kind) { return kKinds[static_cast<int>(kind)].name; }
 Severity severityOf(Kind kind) { return kKinds[static_cast<int>(kind)].severity; }
+
+bool kindNamed(const std::string& name, Kind& kind) {
+  for (int k = 0; k < static_cast<int>(Kind::kKinds); ++k) {
+    if (name == kKinds[k].name) {
+      kind = static_cast<Kind>(k);
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string shortestText(double value) { return shortest(value); }
 
 const char* severityName(Severity severity) {
   switch (severity) {
@@ -236,6 +249,11 @@ std::string textZero(std::uint64_t row, std::int64_t column) {
   return "the stored value of A(" + number(row) + "," + number(column) + ") is zero";
 }
 
+std::string textTiny(std::uint64_t row, std::int64_t column, double tiny) {
+  return "the stored value of A(" + number(row) + "," + number(column) + ") is " +
+         kFound + ": not zero, but at most " + shortest(tiny) + " in size";
+}
+
 std::string textCtrlZ(bool sizeKnown, std::uint64_t after) {
   if (!sizeKnown) return "the text ends at this Ctrl-Z: what follows it is not read";
   return "the text ends at this Ctrl-Z: the " + counted(after, "byte", "bytes") +
@@ -352,12 +370,17 @@ std::string textChecking(const std::string& name) { return "checking " + name; }
 
 std::string textSummary(std::uint32_t n, std::int64_t entries, std::uint64_t zeros,
                         std::uint64_t bandwidth, std::uint64_t profile,
-                        std::uint64_t negatives) {
-  return "order " + number(std::uint64_t{n}) + ", " +
-         counted(static_cast<std::uint64_t>(entries), "entry", "entries") + ", " +
-         counted(zeros, "stored zero", "stored zeros") + ", bandwidth " +
-         number(bandwidth) + ", profile " + number(profile) + ", " +
-         counted(negatives, "negative diagonal value", "negative diagonal values");
+                        std::uint64_t negatives, double tiny, std::uint64_t tinies) {
+  std::string text =
+      "order " + number(std::uint64_t{n}) + ", " +
+      counted(static_cast<std::uint64_t>(entries), "entry", "entries") + ", " +
+      counted(zeros, "stored zero", "stored zeros") + ", bandwidth " + number(bandwidth) +
+      ", profile " + number(profile) + ", " +
+      counted(negatives, "negative diagonal value", "negative diagonal values");
+  if (tiny > 0.0)
+    text += ", " + counted(tinies, "tiny value", "tiny values") + " (at most " +
+            shortest(tiny) + ")";
+  return text;
 }
 
 std::string textCounts(std::uint64_t errors, std::uint64_t warnings) {

@@ -34,6 +34,7 @@ enum class Kind : std::uint8_t {
   kTrailing,
   kUnderflow,
   kZero,
+  kTiny,
   // Notes.
   kCtrlZ,
   kMore,
@@ -42,6 +43,8 @@ enum class Kind : std::uint8_t {
 };
 
 const char* kindName(Kind kind);  // "column-zero"
+// The kind named `name`; false when there is none.
+bool kindNamed(const std::string& name, Kind& kind);
 Severity severityOf(Kind kind);
 const char* severityName(Severity severity);  // "warning"
 
@@ -85,6 +88,8 @@ std::string textMissingPairs(std::uint64_t read, std::int64_t entries, bool valu
 std::string textTrailing(std::int64_t entries);
 std::string textUnderflow(const std::string& value);
 std::string textZero(std::uint64_t row, std::int64_t column);
+// A value of at most `tiny` in size, not zero.
+std::string textTiny(std::uint64_t row, std::int64_t column, double tiny);
 std::string textCtrlZ(bool sizeKnown, std::uint64_t after);
 std::string textMore(std::uint64_t more, Kind kind);
 // With --picture, of a file with errors.
@@ -125,8 +130,12 @@ std::string textConverted(const std::string& out, const std::string& in, std::ui
                           std::uint64_t entries, std::uint64_t zeros, bool pattern,
                           std::uint64_t diagonalNotGiven, std::uint64_t leftOut);
 
-// The two summary lines, without the file's name.
+// The two summary lines, without the file's name; the tiny values only when
+// they were looked for (`tiny` above 0).
 std::string textSummary(std::uint32_t n, std::int64_t entries, std::uint64_t zeros,
                         std::uint64_t bandwidth, std::uint64_t profile,
-                        std::uint64_t negatives);
+                        std::uint64_t negatives, double tiny = 0.0,
+                        std::uint64_t tinies = 0);
+// The shortest text that reads back as `value`.
+std::string shortestText(double value);
 std::string textCounts(std::uint64_t errors, std::uint64_t warnings);

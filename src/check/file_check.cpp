@@ -1,5 +1,6 @@
 #include "check/file_check.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -54,7 +55,7 @@ class BesideCheck final : public MatrixSink {
   }
 
  private:
-  bool clean() const { return findings_.errors() == 0; }
+  bool clean() const { return !findings_.anyError(); }
 
   MatrixSink& check_;
   MatrixSink& beside_;
@@ -66,13 +67,16 @@ class BesideCheck final : public MatrixSink {
 // stopped the walk, or how the pairs ended and what follows them.
 class FileCheck final : public MatrixSink {
  public:
-  FileCheck(const fs::path& path, std::string name, const WorkPlan& plan, bool picture,
-            Progress* progress)
+  FileCheck(const fs::path& path, std::string name, const WorkPlan& plan,
+            const CheckOptions& options, FindingPrinter* printer, Progress* progress)
       : name_(std::move(name)),
         path_(path),
         plan_(plan),
-        picture_(picture),
-        progress_(progress) {}
+        picture_(options.picture),
+        tiny_(options.tiny),
+        progress_(progress) {
+    report_.findings = Findings(options.shown, printer);
+  }
 
   FileReport run(MatrixSink* beside);
 
@@ -85,7 +89,8 @@ class FileCheck final : public MatrixSink {
  private:
   bool open();
   void walk(MatrixSink& sink);
-  void judgeRowStarts(const std::int32_t* rowStart, std::uint64_t faultRow);
+  void judgeFirstRowStart(const std::int32_t* rowStart, std::uint64_t faultRow);
+  void judgeEntryCount(const std::int32_t* rowStart);
   void stopped(const Fault& fault);
   void numberFault(const Fault& fault);
   void rowStartFault(const Fault& fault);
@@ -102,6 +107,7 @@ class FileCheck final : public MatrixSink {
   const fs::path path_;
   const WorkPlan& plan_;
   const bool picture_;
+  const double tiny_;
   Progress* const progress_;
   std::ifstream in_;
   MatrixWalk walk_{in_, plan_};
@@ -133,7 +139,7 @@ bool FileCheck::open() {
   in_.open(path_, std::ios_base::in | textFileMode());
   std::error_code error;
   const bool directory = fs::is_directory(path_, error);
-  report_.rereadable = fs::is_regular_file(path_, error);
+  report_.rereadable = rereadable(path_);
   if (in_.is_open() && !directory) return true;
   report_.findings.count(Kind::kOpen);
   report_.findings.add(Finding{Kind::kOpen, false, 0, textOpen(directory)});
@@ -146,6 +152,7 @@ void FileCheck::walk(MatrixSink& sink) {
   if (pairs_) {
     pairs_->finish();
     report_.zeros += pairs_->zeros();
+    report_.tinies += pairs_->tinies();
     report_.bandwidth = pairs_->bandwidth();
     report_.profile = pairs_->profile();
   }
@@ -168,26 +175,36 @@ void FileCheck::diagonal(std::uint32_t i, const ValueRead& value) {
     add(Kind::kZero, value.at, textZero(i, static_cast<std::int64_t>(i)));
   }
   if (value.value < 0.0) ++report_.negatives;
+  if (value.value != 0.0 && std::fabs(value.value) <= tiny_) {
+    ++report_.tinies;
+    add(Kind::kTiny, value.at, textTiny(i, static_cast<std::int64_t>(i), tiny_));
+  }
   if (report_.picture) report_.picture->diagonal(i, value.value);
 }
 
+// The findings are added in the order of their places, so that those shown
+// as they come are printed so.
 void FileCheck::rowStarts(const std::int32_t* rowStart) {
-  judgeRowStarts(rowStart, 0);
-  pairs_.emplace(rowStart, report_.n, report_.findings, report_.picture.get());
+  judgeFirstRowStart(rowStart, 0);
+  judgeEntryCount(rowStart);
+  pairs_.emplace(rowStart, report_.n, report_.findings, report_.picture.get(), tiny_);
 }
 
-// Row starts whose entry count fits, of which row `faultRow`'s does not fit
-// (0: all of them fit).
-void FileCheck::judgeRowStarts(const std::int32_t* rowStart, std::uint64_t faultRow) {
+// Of row starts of which row `faultRow`'s does not fit (0: all of them fit).
+void FileCheck::judgeFirstRowStart(const std::int32_t* rowStart, std::uint64_t faultRow) {
+  if (rowStart[1] != 0 && faultRow != 1)
+    add(Kind::kFirstRowStart, walk_.places().firstRowStart,
+        textFirstRowStart(rowStart[1]));
+}
+
+// Of row starts whose entry count fits.
+void FileCheck::judgeEntryCount(const std::int32_t* rowStart) {
   const std::int64_t entries = rowStart[std::size_t{walk_.n()} + 1];
   report_.entries = entries;
   // The run refuses this only once the row starts are found to fit, and
   // the check reads the pairs all the same.
   if (!entriesFit(static_cast<std::uint32_t>(entries)))
     add(Kind::kTooLarge, walk_.places().entryCount, textEntriesTooLarge(entries));
-  if (rowStart[1] != 0 && faultRow != 1)
-    add(Kind::kFirstRowStart, walk_.places().firstRowStart,
-        textFirstRowStart(rowStart[1]));
 }
 
 // What stopped the walk, where the loader would refuse the file.
@@ -234,7 +251,8 @@ void FileCheck::numberFault(const Fault& fault) {
 void FileCheck::rowStartFault(const Fault& fault) {
   const std::int32_t* const rowStart = walk_.rowStart();
   const std::uint32_t n = walk_.n();
-  judgeRowStarts(rowStart, fault.row);
+  judgeFirstRowStart(rowStart, fault.row);
+  report_.entries = rowStart[std::size_t{n} + 1];
   // Only row starts 1 and n+1 keep their places; this one is read again.
   const std::uint64_t at = integerAt(path_, fault.at, fault.row - 1, plan_.readBlock);
   const std::int64_t start = rowStart[fault.row];
@@ -242,6 +260,7 @@ void FileCheck::rowStartFault(const Fault& fault) {
       fault.rowStart == RowStartFault::kOutside
           ? textRowStartOutside(fault.row, n, start, report_.entries)
           : textRowStartDecreasing(fault.row, n, start, rowStart[fault.row - 1]));
+  judgeEntryCount(rowStart);
 }
 
 // What was due where a number failed.
@@ -298,14 +317,24 @@ void FileCheck::noteCtrlZ() {
 
 }  // namespace
 
+FileReport checkFile(const std::string& name, const WorkPlan& plan,
+                     const CheckOptions& options, FindingPrinter* printer,
+                     Progress* progress) {
+  FileCheck check(fs::u8path(name), name, plan, options, printer, progress);
+  return check.run(nullptr);
+}
+
 FileReport checkFile(const std::string& name, const WorkPlan& plan, bool picture,
                      Progress* progress) {
-  FileCheck check(fs::u8path(name), name, plan, picture, progress);
-  return check.run(nullptr);
+  CheckOptions options;
+  options.picture = picture;
+  return checkFile(name, plan, options, nullptr, progress);
 }
 
 FileReport checkFile(const fs::path& file, const WorkPlan& plan, bool picture,
                      MatrixSink* beside, Progress* progress) {
-  FileCheck check(file, file.u8string(), plan, picture, progress);
+  CheckOptions options;
+  options.picture = picture;
+  FileCheck check(file, file.u8string(), plan, options, nullptr, progress);
   return check.run(beside);
 }

@@ -25,9 +25,18 @@ struct FileReport {
   std::uint64_t bandwidth = 0;
   std::uint64_t profile = 0;
   std::uint64_t negatives = 0;  // diagonal values below zero
+  std::uint64_t tinies = 0;     // values read of at most the tiny size, not zero
   // With a picture asked for: what was drawn of the file (all of it when the
   // file has no error).
   std::unique_ptr<PictureGrid> picture;
+};
+
+// What the check looks for beyond what it always does, and which findings it
+// shows.
+struct CheckOptions {
+  bool picture = false;  // draw the file
+  double tiny = 0.0;     // find the values of at most this size but 0; 0: none
+  FindingChoice shown;
 };
 
 // Checks the file named `name` (UTF-8), read exactly as a run reads
@@ -35,6 +44,11 @@ struct FileReport {
 // `plan`. How far the reading has come is shown on `progress`, if any.
 // Memory runs out only as std::bad_alloc.
 FileReport checkFile(const std::string& name, const WorkPlan& plan, bool picture,
+                     Progress* progress = nullptr);
+// The same by `options`; with `printer`, the findings to be shown go to it as
+// they are found (Findings), the last of them once the report is flushed.
+FileReport checkFile(const std::string& name, const WorkPlan& plan,
+                     const CheckOptions& options, FindingPrinter* printer,
                      Progress* progress = nullptr);
 // The same, and `beside`, when not null, is handed what the walk reads as it
 // reads it, after the check has judged it, for as long as the check finds

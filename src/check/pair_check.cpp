@@ -1,16 +1,18 @@
 #include "check/pair_check.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "matrix/load_rules.h"
 
 PairCheck::PairCheck(const std::int32_t* rowStart, std::uint32_t n, Findings& findings,
-                     PictureGrid* picture)
+                     PictureGrid* picture, double tiny)
     : rowStart_(rowStart),
       n_(n),
       entries_(rowStart[std::size_t{n} + 1]),
       findings_(findings),
       picture_(picture),
+      tiny_(tiny),
       rowEnd_(rowStart[1]) {}
 
 void PairCheck::nextRow() {
@@ -44,16 +46,18 @@ void PairCheck::take(const PairSpan& pairs) {
 
 // Pairs p..end-1, all of the row at hand; where they end. Nearly every pair
 // lies below the diagonal, after the column before it in its row (or first),
-// and is not zero: those take a few instructions, in locals that the pairs
-// cannot alias.
+// and is larger in size than the tiny values (0 when none are looked for, so
+// that the test is the same): those take a few instructions, in locals that
+// the pairs cannot alias.
 std::uint32_t PairCheck::takeRow(const PairSpan& pairs, std::uint32_t p,
                                  std::uint32_t end) {
   const std::uint64_t row = row_;
+  const double tiny = tiny_;
   std::int32_t before = before_;
   for (; p < end; ++p) {
     const std::int32_t c = pairs.columns[p];
     const double v = pairs.values[p];
-    if (c > before && static_cast<std::uint64_t>(c) < row && v != 0.0) {
+    if (c > before && static_cast<std::uint64_t>(c) < row && std::fabs(v) > tiny) {
       if (static_cast<std::uint64_t>(c) < smallest_) {
         smallest_ = static_cast<std::uint64_t>(c);
         bandwidth_ = std::max(bandwidth_, row - smallest_);
@@ -118,7 +122,15 @@ void PairCheck::judgeOrder(std::int32_t c, const PairSpan& pairs, std::uint32_t 
 // names it so).
 void PairCheck::stored(double v, std::int64_t column, const PairSpan& pairs,
                        std::uint32_t p) {
-  if (v != 0.0) return;
+  if (v != 0.0) {
+    if (std::fabs(v) <= tiny_) {
+      ++tinies_;
+      if (findings_.count(Kind::kTiny))
+        findings_.add({Kind::kTiny, true, pairs.places->at(2 * std::uint64_t{p}),
+                       textTiny(row_, column, tiny_)});
+    }
+    return;
+  }
   if (p + 1 == pairs.count && pairs.lastUnderflowed && findings_.count(Kind::kUnderflow))
     findings_.add(
         {Kind::kUnderflow, true, pairs.places->at(2 * std::uint64_t{p}),

@@ -10,11 +10,12 @@
 // The check's sink for the pairs section: it takes each span of pairs as the
 // walk hands it over, counts and judges them, draws them when there is a
 // picture, and keeps none of them. rowStart[1..n+1] are the file's row
-// starts, already found to fit.
+// starts, already found to fit. With `tiny` above 0 it finds the values of at
+// most that size that are not zero.
 class PairCheck {
  public:
   PairCheck(const std::int32_t* rowStart, std::uint32_t n, Findings& findings,
-            PictureGrid* picture);
+            PictureGrid* picture, double tiny = 0.0);
 
   // The spans in turn, from the first pair on.
   void take(const PairSpan& pairs);
@@ -24,6 +25,7 @@ class PairCheck {
   std::uint64_t pairsRead() const { return read_; }  // whole pairs
   bool valueAlone() const { return valueAlone_; }    // and a value without its column
   std::uint64_t zeros() const { return zeros_; }
+  std::uint64_t tinies() const { return tinies_; }
   std::uint64_t bandwidth() const { return bandwidth_; }
   std::uint64_t profile() const { return profile_; }
 
@@ -40,6 +42,7 @@ class PairCheck {
   const std::int64_t entries_;
   Findings& findings_;
   PictureGrid* picture_;
+  const double tiny_;
 
   std::uint64_t row_ = 0;    // the row of the pairs at hand; 0 before row 1
   std::int64_t rowEnd_ = 0;  // the first pair after that row
@@ -48,7 +51,7 @@ class PairCheck {
   std::uint64_t smallest_ = 0;
   std::uint64_t read_ = 0;
   bool valueAlone_ = false;
-  std::uint64_t zeros_ = 0, bandwidth_ = 0, profile_ = 0;
+  std::uint64_t zeros_ = 0, bandwidth_ = 0, profile_ = 0, tinies_ = 0;
 };
 
 // Of the pairs the text does not hold after `read` whole ones (and a value

@@ -19,28 +19,21 @@ std::ifstream openAt(const std::filesystem::path& file, std::uint64_t offset) {
   return in;
 }
 
-// A file's bytes a block at a time, counting the lines before a place.
-class LineCounter {
- public:
-  explicit LineCounter(const std::filesystem::path& file)
-      : in_(file, std::ios_base::in | textFileMode()), block_(new char[kBlock]) {}
+}  // namespace
 
-  Place placeOf(std::uint64_t offset);
+bool rereadable(const std::filesystem::path& file) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(file, error);
+}
 
- private:
-  bool fill();
+PlaceReader::PlaceReader(const std::filesystem::path& file)
+    : file_(file),
+      in_(file, std::ios_base::in | textFileMode()),
+      block_(new char[kBlock]) {}
 
-  std::ifstream in_;
-  std::unique_ptr<char[]> block_;
-  std::uint64_t base_ = 0;     // the offset of block_[0]
-  std::size_t size_ = 0;       // bytes in block_
-  std::uint64_t counted_ = 0;  // bytes looked at
-  std::uint64_t line_ = 1;
-  std::uint64_t lineStart_ = 0;  // the offset of the line's first byte
-  bool started_ = false;
-};
+PlaceReader::~PlaceReader() = default;
 
-bool LineCounter::fill() {
+bool PlaceReader::fill() {
   base_ += size_;
   in_.read(block_.get(), kBlock);
   size_ = static_cast<std::size_t>(in_.gcount());
@@ -52,7 +45,8 @@ bool LineCounter::fill() {
   return size_ > 0;
 }
 
-Place LineCounter::placeOf(std::uint64_t offset) {
+Place PlaceReader::placeOf(std::uint64_t offset) {
+  if (offset < counted_) return PlaceReader(file_).placeOf(offset);
   while (counted_ < offset) {
     if (counted_ == base_ + size_ && !fill()) break;
     const char* const first = block_.get() + (counted_ - base_);
@@ -72,13 +66,23 @@ Place LineCounter::placeOf(std::uint64_t offset) {
   return place;
 }
 
-}  // namespace
+std::string PlaceReader::textAt(std::uint64_t offset, bool& cut) {
+  // The block holds all that may be shown, and the byte after it.
+  if (offset < base_ || offset + kFoundBytes + 1 > base_ + size_)
+    return ::textAt(file_, offset, cut);
+  const char* const bytes = block_.get() + (offset - base_);
+  const std::size_t size = textLength(bytes, kFoundBytes + 1);
+  std::size_t length = 0;
+  while (length < size && !isSpace(bytes[length])) ++length;
+  cut = length > kFoundBytes;
+  return std::string(bytes, std::min(length, kFoundBytes));
+}
 
 std::vector<Place> locate(const std::filesystem::path& file,
                           const std::vector<std::uint64_t>& offsets) {
   std::vector<Place> places;
   if (offsets.empty()) return places;
-  LineCounter lines(file);
+  PlaceReader lines(file);
   for (const std::uint64_t offset : offsets) places.push_back(lines.placeOf(offset));
   return places;
 }

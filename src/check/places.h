@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,37 @@
 struct Place {
   std::uint64_t line = 1;
   std::uint64_t column = 1;
+};
+
+// Whether `file` can be read again for the places of its findings: only a
+// regular file can (a pipe or a device gives its text once).
+bool rereadable(const std::filesystem::path& file);
+
+// The places of offsets that ascend, the file read forward once, a block at
+// a time, however many places are asked for: an offset behind the last one
+// asked for is had by a reading of its own from the start.
+class PlaceReader {
+ public:
+  explicit PlaceReader(const std::filesystem::path& file);
+  ~PlaceReader();
+
+  Place placeOf(std::uint64_t offset);
+  // As textAt(file, offset, cut), from the block at hand when it holds all
+  // of it: that of the offset last placed, as a rule.
+  std::string textAt(std::uint64_t offset, bool& cut);
+
+ private:
+  bool fill();
+
+  const std::filesystem::path file_;
+  std::ifstream in_;
+  std::unique_ptr<char[]> block_;
+  std::uint64_t base_ = 0;     // the offset of block_[0]
+  std::size_t size_ = 0;       // bytes in block_
+  std::uint64_t counted_ = 0;  // bytes looked at
+  std::uint64_t line_ = 1;
+  std::uint64_t lineStart_ = 0;  // the offset of the line's first byte
+  bool started_ = false;
 };
 
 // The places of `offsets`, which ascend, reading the file up to the last.

@@ -49,7 +49,8 @@ inline constexpr char kHoldPrompt[] = "Press Enter to continue . . . ";
 // does not take gets: kUsageErrorStart, what is wrong, then kTryHelp.
 inline constexpr char kUsage[] =
     "Usage: tritable [--picture] [--input FILE]\n"
-    "       tritable --check [--picture] [FILE...]\n"
+    "       tritable --check [--all] [--ignore KIND[,KIND...]] [--tiny T]\n"
+    "                [--format json] [--picture] [FILE...]\n"
     "       tritable --convert [--lower] IN OUT\n"
     "Reads the matrix file filematr.dat in the working directory, writes its\n"
     "lower triangle and diagonal as a table to output.txt, reports every stored\n"
@@ -67,6 +68,13 @@ inline constexpr char kUsage[] =
     "  --check         check each FILE (default: filematr.dat): print what is\n"
     "                  wrong in it and where, then a summary; write no file but,\n"
     "                  with --picture and one FILE, output.png\n"
+    "  --all           with --check: show every finding, not the first 10 of\n"
+    "                  each kind\n"
+    "  --ignore KIND[,KIND...]\n"
+    "                  with --check: neither show nor count the findings of\n"
+    "                  these kinds (--ignore zero: is the file well formed?)\n"
+    "  --tiny T        with --check: warn of every value v with 0 < |v| <= T\n"
+    "  --format json   with --check: the findings as one JSON document\n"
     "  --convert       convert IN to OUT: Matrix Market (IN begins with\n"
     "                  %%MatrixMarket) to a matrix file, any other IN, read\n"
     "                  as a run reads filematr.dat, to Matrix Market; OUT\n"
@@ -95,3 +103,7 @@ inline constexpr char kInputAlone[] = "--input goes with no --check or --convert
 // Then the longest name the matrix's fileName holds, then kInputNameEnd.
 inline constexpr char kInputNameTooLong[] = "--input takes a name of at most ";
 inline constexpr char kInputNameEnd[] = " bytes";
+inline constexpr char kTinyTakes[] = "--tiny takes a positive number T";
+inline constexpr char kIgnoreTakes[] = "--ignore takes kinds of finding, KIND[,KIND...]";
+inline constexpr char kUnknownKind[] = "--ignore: unknown kind ";
+inline constexpr char kFormatTakes[] = "--format takes text or json";
