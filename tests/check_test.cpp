@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -142,9 +143,9 @@ TEST(CheckCtrlZ, EndsTheTextOnWindowsOnly) {
 }
 
 // A file of thousands of pairs, read in batches whose read-ahead reaches its
-// end: where the reading stops before a Ctrl-Z, there is no note, as for the
-// same file without it; where the Ctrl-Z ends the text among the pairs, the
-// note is at its own place with the bytes after it counted.
+// end: a word that does not read is read past, to the Ctrl-Z at the end;
+// where the Ctrl-Z ends the text among the pairs, the note is at its own
+// place with the bytes after it counted.
 TEST(CheckCtrlZ, NotedOnlyWhereTheReadingReachesIt) {
   MatrixText matrix(520);
   for (unsigned i = 2; i <= 520; ++i)
@@ -165,8 +166,20 @@ TEST(CheckCtrlZ, NotedOnlyWhereTheReadingReachesIt) {
     writeText("without.dat", word.substr(0, word.size() - 1));
     writeText("cut.dat", cut);
     writeText("ended.dat", cut.substr(0, ctrlZ));
+    // A word that does not read stops no reading: the check reads on to the
+    // end, where the Ctrl-Z ends the text on Windows and is text elsewhere.
+    const std::size_t lineStart = word.rfind('\n') + 1;
+    const std::string atCtrlZ =
+        std::to_string(std::count(word.begin(), word.end(), '\n') + 1) + ":" +
+        std::to_string(word.size() - lineStart) + ": ";
+    std::string without =
+        reducedFindings(check({"without.dat"}, WorkPlan{}).console, "without.dat");
+    ASSERT_TRUE(endsWith(without, "\n1 error, 0 warnings\n")) << without;
+    without.resize(without.size() - std::strlen("1 error, 0 warnings\n"));
     EXPECT_EQ(reducedFindings(check({"word.dat"}, plan).console, "word.dat"),
-              reducedFindings(check({"without.dat"}, WorkPlan{}).console, "without.dat"));
+              without + atCtrlZ +
+                  (ctrlZEndsText() ? "note [ctrl-z]\n1 error, 0 warnings\n"
+                                   : "warning [trailing]\n1 error, 1 warning\n"));
     const std::string ended = reducedFindings(check({"ended.dat"}).console, "ended.dat");
     const std::size_t missing = ended.find(" warning [missing-pairs]\n");
     ASSERT_NE(missing, std::string::npos) << ended;

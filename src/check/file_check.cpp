@@ -1,13 +1,19 @@
 #include "check/file_check.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <optional>
+#include <sstream>
+#include <string_view>
 #include <utility>
 
 #include "check/pair_check.h"
 #include "check/places.h"
+#include "check/token_help.h"
+#include "check/word_reader.h"
 #include "matrix/load_rules.h"
 #include "matrix/matrix_sink.h"
 #include "matrix/matrix_walk.h"
@@ -22,6 +28,26 @@ using Section = MatrixWalk::Section;
 
 // The bytes after the last pair in which the check looks for text.
 constexpr std::uint64_t kTrailingReach = std::uint64_t{1} << 20;
+
+// Of the numbers before the one that failed, the most that the check looks
+// for in the same word.
+constexpr std::uint64_t kWordNumbers = 16;
+
+// The word in which a number failed, from the whitespace before it.
+struct FaultWord {
+  std::string text;
+  std::uint64_t at = 0;
+  bool whole = true;
+};
+
+// The places of one pair read by words.
+class WordPlaces final : public NumberPlaces {
+ public:
+  std::uint64_t at(std::uint64_t number) const override {
+    return number % 2 == 0 ? value : column;
+  }
+  std::uint64_t value = 0, column = 0;
+};
 
 // The check's sink with another beside it, which is handed each part of the
 // file after the check has judged it, for as long as the check has found
@@ -85,6 +111,9 @@ class FileCheck final : public MatrixSink {
   bool open();
   void walk(MatrixSink& sink);
   void judgeRowStarts(const std::int32_t* rowStart, std::uint64_t faultRow);
+  void judgeRowStarts(const std::int32_t* rowStart, std::uint64_t faultRow,
+                      const MatrixWalk::Places& places);
+  void judgeDiagonalZero();
   void stopped(const Fault& fault);
   void numberFault(const Fault& fault);
   void rowStartFault(const Fault& fault);
@@ -92,6 +121,20 @@ class FileCheck final : public MatrixSink {
   void pairsEnded();
   void readRest();
   void noteCtrlZ();
+
+  // After a number that does not read: the rest of the file by words.
+  FaultWord faultWord(const Fault& fault, WordReader& words) const;
+  std::uint64_t numbersBefore(const Fault& fault, const FaultWord& word) const;
+  void readOn(const Fault& fault, WordReader& words, std::uint64_t before);
+  bool readOnDiagonal(WordReader& words, std::uint64_t from);
+  bool readOnRowStarts(WordReader& words);
+  bool rowStartsFit(const std::int32_t* rowStart, const MatrixWalk::Places& places);
+  void readOnPairs(WordReader& words, std::uint64_t from);
+  void wordsEnded(const WordReader& words, const std::string& due);
+  void numberError(const WordReader::Word& word, const std::string& due, NumberDue kind);
+  void help(std::uint64_t at, std::string_view word, bool whole, bool fileStart,
+            NumberDue kind);
+  std::uint64_t rowOf(std::uint64_t k) const;
 
   void add(Kind kind, std::uint64_t at, std::string text) {
     report_.findings.add(kind, at, std::move(text));
@@ -108,6 +151,15 @@ class FileCheck final : public MatrixSink {
   // Made once the row starts are found to fit.
   std::optional<PairCheck> pairs_;
   std::uint64_t pairsEnd_ = 0;
+  // The row starts the pairs are judged by: the walk's, or those read by
+  // words after an error.
+  const std::int32_t* rowStart_ = nullptr;
+  std::unique_ptr<std::int32_t[]> wordRowStart_;
+  // The last diagonal value, when it is zero, judged only once the next is
+  // read: a word that goes on after it makes it no value.
+  bool zeroPending_ = false;
+  std::uint32_t pendingRow_ = 0;
+  ValueRead pending_;
 };
 
 FileReport FileCheck::run(MatrixSink* beside) {
@@ -142,16 +194,15 @@ bool FileCheck::open() {
 void FileCheck::walk(MatrixSink& sink) {
   const bool read = walk_.order(sink, path_) && walk_.diagonal(sink) &&
                     walk_.rowStarts(sink) && walk_.pairs(sink);
+  if (!read) stopped(walk_.fault());
+  judgeDiagonalZero();
   if (pairs_) {
     pairs_->finish();
     report_.zeros += pairs_->zeros();
     report_.bandwidth = pairs_->bandwidth();
     report_.profile = pairs_->profile();
   }
-  if (read)
-    pairsEnded();
-  else
-    stopped(walk_.fault());
+  if (read) pairsEnded();
 }
 
 void FileCheck::order(std::uint32_t n) {
@@ -160,33 +211,50 @@ void FileCheck::order(std::uint32_t n) {
 }
 
 void FileCheck::diagonal(std::uint32_t i, const ValueRead& value) {
+  judgeDiagonalZero();
   if (value.value == 0.0) {
-    if (value.underflowed)
-      add(Kind::kUnderflow, value.at, textUnderflow(dueDiagonal(i, report_.n)));
-    ++report_.zeros;
-    add(Kind::kZero, value.at, textZero(i, static_cast<std::int64_t>(i)));
+    zeroPending_ = true;
+    pendingRow_ = i;
+    pending_ = value;
   }
   if (value.value < 0.0) ++report_.negatives;
   if (report_.picture) report_.picture->diagonal(i, value.value);
 }
 
+void FileCheck::judgeDiagonalZero() {
+  if (!zeroPending_) return;
+  zeroPending_ = false;
+  if (pending_.underflowed)
+    add(Kind::kUnderflow, pending_.at,
+        textUnderflow(dueDiagonal(pendingRow_, report_.n)));
+  ++report_.zeros;
+  add(Kind::kZero, pending_.at,
+      textZero(pendingRow_, static_cast<std::int64_t>(pendingRow_)));
+}
+
 void FileCheck::rowStarts(const std::int32_t* rowStart) {
+  judgeDiagonalZero();
   judgeRowStarts(rowStart, 0);
+  rowStart_ = rowStart;
   pairs_.emplace(rowStart, report_.n, report_.findings, report_.picture.get());
 }
 
-// Row starts whose entry count fits, of which row `faultRow`'s does not fit
-// (0: all of them fit).
 void FileCheck::judgeRowStarts(const std::int32_t* rowStart, std::uint64_t faultRow) {
+  judgeRowStarts(rowStart, faultRow, walk_.places());
+}
+
+// Row starts whose entry count fits, of which row `faultRow`'s does not fit
+// (0: all of them fit), found at `places`.
+void FileCheck::judgeRowStarts(const std::int32_t* rowStart, std::uint64_t faultRow,
+                               const MatrixWalk::Places& places) {
   const std::int64_t entries = rowStart[std::size_t{walk_.n()} + 1];
   report_.entries = entries;
   // The run refuses this only once the row starts are found to fit, and
   // the check reads the pairs all the same.
   if (!entriesFit(static_cast<std::uint32_t>(entries)))
-    add(Kind::kTooLarge, walk_.places().entryCount, textEntriesTooLarge(entries));
+    add(Kind::kTooLarge, places.entryCount, textEntriesTooLarge(entries));
   if (rowStart[1] != 0 && faultRow != 1)
-    add(Kind::kFirstRowStart, walk_.places().firstRowStart,
-        textFirstRowStart(rowStart[1]));
+    add(Kind::kFirstRowStart, places.firstRowStart, textFirstRowStart(rowStart[1]));
 }
 
 // What stopped the walk, where the loader would refuse the file.
@@ -221,13 +289,29 @@ void FileCheck::numberFault(const Fault& fault) {
   const std::string due = this->due(fault);
   if (fault.unreadable) {
     add(Kind::kNumber, fault.at, textUnreadable(due));
-  } else if (fault.textEnded) {
+    return;
+  }
+  if (fault.textEnded) {
     std::string text = textNumber(due, false);
     text.replace(text.find(kFoundMark), 1, kFoundEnd);
     add(Kind::kNumber, fault.at, std::move(text));
-  } else {
-    add(Kind::kNumber, fault.at, textNumber(due, fault.outOfRange));
+    return;
   }
+  add(Kind::kNumber, fault.at, textNumber(due, fault.outOfRange));
+  // The word the number is in stands for one number, the first that began
+  // in it: "4,0" is a value, which the run read as 4 before it failed at ",0".
+  WordReader words(walk_.numbers());
+  const FaultWord word = faultWord(fault, words);
+  const std::uint64_t before = numbersBefore(fault, word);
+  NumberDue kind = NumberDue::kCount;
+  if (fault.section == Section::kDiagonal) kind = NumberDue::kValue;
+  if (fault.section == Section::kPairs)
+    kind = (fault.index - before) % 2 == 0 ? NumberDue::kValue : NumberDue::kColumn;
+  help(fault.at, word.text, word.whole, fault.section == Section::kOrder, kind);
+  // A file in another encoding holds no word worth reading on for.
+  const bool readable =
+      fault.section == Section::kDiagonal || fault.section == Section::kPairs;
+  if (readable && !looksUtf16(word.text, false)) readOn(fault, words, before);
 }
 
 void FileCheck::rowStartFault(const Fault& fault) {
@@ -265,7 +349,7 @@ void FileCheck::pairsEnded() {
   const auto count = static_cast<std::uint32_t>(report_.entries);
   if (pairs_->pairsRead() < count) {
     const std::uint64_t reported = missingPairsReported(
-        pairs_->pairsRead(), pairs_->valueAlone(), walk_.rowStart()[1], report_.entries);
+        pairs_->pairsRead(), pairs_->valueAlone(), rowStart_[1], report_.entries);
     report_.zeros += reported;
     add(Kind::kMissingPairs, pairsEnd_,
         textMissingPairs(pairs_->pairsRead(), report_.entries, pairs_->valueAlone(),
@@ -293,6 +377,221 @@ void FileCheck::noteCtrlZ() {
   const std::uint64_t at = numbers.consumed();
   const std::optional<std::uint64_t> left = bytesAfter(path_, at + 1);
   add(Kind::kCtrlZ, at, textCtrlZ(left.has_value(), left.value_or(0)));
+}
+
+// The word in which the number failed: from the whitespace before it, where
+// the file can be read again, or else from where the run stopped in it, to
+// the whitespace after it, which the reader is then at.
+FaultWord FileCheck::faultWord(const Fault& fault, WordReader& words) const {
+  const WordReader::Word rest = words.rest();
+  FaultWord word;
+  if (!report_.rereadable) {
+    word.text.assign(rest.text.data(), rest.text.size());
+    word.at = rest.at;
+    word.whole = rest.whole;
+    return word;
+  }
+  std::uint64_t floor = 0;
+  if (fault.section == Section::kDiagonal || fault.section == Section::kRowStarts)
+    floor = walk_.places().order;
+  if (fault.section == Section::kPairs) floor = walk_.places().entryCount;
+  word.at = wordStart(path_, fault.at, floor);
+  const std::uint64_t length = words.at() - word.at;
+  word.whole = length <= WordReader::kKept;
+  word.text = bytesAt(path_, word.at, static_cast<std::size_t>(word.whole ? length : 0));
+  return word;
+}
+
+// How many numbers of the section before the one that failed began in its
+// word: the run's extractions from the word's start reach the failed one's
+// place after that many, each read as the number due there.
+std::uint64_t FileCheck::numbersBefore(const Fault& fault, const FaultWord& word) const {
+  if (fault.section != Section::kDiagonal && fault.section != Section::kPairs) return 0;
+  const std::uint64_t available =
+      fault.section == Section::kDiagonal ? fault.index - 1 : fault.index;
+  if (word.at >= fault.at || available == 0) return 0;
+  if (!word.whole) return 1;
+  for (std::uint64_t m = 1; m <= std::min(available, kWordNumbers); ++m) {
+    std::istringstream in(word.text);
+    NumberScanner numbers(in, word.text.size() + 1);
+    for (std::uint64_t j = fault.index - m; j < fault.index && !numbers.failed(); ++j) {
+      double value = 0.0;
+      std::int32_t column = 0;
+      if (fault.section == Section::kPairs && j % 2 == 1)
+        numbers >> column;
+      else
+        numbers >> value;
+    }
+    if (!numbers.failed() && numbers.consumed() == fault.at - word.at) return m;
+  }
+  return 1;
+}
+
+// After a number of the diagonal or the pairs that does not read: its word
+// is number `before` back, unknown; the rest of the file is read by words
+// from the next.
+void FileCheck::readOn(const Fault& fault, WordReader& words, std::uint64_t before) {
+  const std::uint64_t unknown = fault.index - before;
+  if (fault.section == Section::kDiagonal) {
+    if (before > 0) zeroPending_ = false;
+    if (readOnDiagonal(words, unknown + 1) && readOnRowStarts(words))
+      readOnPairs(words, 0);
+    return;
+  }
+  // A column that failed by itself leaves its pair without one; the pair of
+  // a value is completed by the next word.
+  if (unknown % 2 == 1 && before == 0)
+    pairs_->takeUnknownColumn(static_cast<std::uint32_t>(unknown / 2));
+  readOnPairs(words, unknown + 1);
+}
+
+bool FileCheck::readOnDiagonal(WordReader& words, std::uint64_t from) {
+  const std::uint32_t n = walk_.n();
+  for (std::uint64_t i = from; i <= n; ++i) {
+    WordReader::Word word;
+    if (!words.next(word)) {
+      wordsEnded(words, dueDiagonal(i, n));
+      return false;
+    }
+    ValueRead value;
+    value.at = word.at;
+    if (word.whole && readsAsDouble(word.text, value.value, value.underflowed))
+      diagonal(static_cast<std::uint32_t>(i), value);
+    else
+      numberError(word, dueDiagonal(i, n), NumberDue::kValue);
+  }
+  judgeDiagonalZero();
+  return true;
+}
+
+// The row starts, each a word; the check stops at one that does not read or
+// does not fit, as at the run's first error.
+bool FileCheck::readOnRowStarts(WordReader& words) {
+  const std::uint32_t n = walk_.n();
+  wordRowStart_.reset(new std::int32_t[std::size_t{n} + 2]);
+  std::int32_t* const rowStart = wordRowStart_.get();
+  rowStart[0] = 0;
+  MatrixWalk::Places places = walk_.places();
+  for (std::uint64_t i = 1; i <= std::uint64_t{n} + 1; ++i) {
+    WordReader::Word word;
+    if (!words.next(word)) {
+      wordsEnded(words, dueRowStart(i, n));
+      return false;
+    }
+    if (!word.whole || !readsAsInt32(word.text, rowStart[i])) {
+      numberError(word, dueRowStart(i, n), NumberDue::kCount);
+      return false;
+    }
+    if (i == 1) places.firstRowStart = word.at;
+    places.entryCount = word.at;
+  }
+  return rowStartsFit(rowStart, places);
+}
+
+// As the walk judges the row starts, and then the pairs are judged by them.
+bool FileCheck::rowStartsFit(const std::int32_t* rowStart,
+                             const MatrixWalk::Places& places) {
+  const std::uint32_t n = walk_.n();
+  report_.entries = rowStart[std::size_t{n} + 1];
+  if (!entryCountFits(report_.entries, n)) {
+    add(Kind::kEntryCount, places.entryCount, textEntryCount(report_.entries, n));
+    return false;
+  }
+  const RowStartCheck check = firstRowStartFault(rowStart, n);
+  judgeRowStarts(rowStart, check.row, places);
+  if (check.fault != RowStartFault::kNone) {
+    const std::uint64_t at =
+        integerAt(path_, places.firstRowStart, check.row - 1, plan_.readBlock);
+    const std::int64_t start = rowStart[check.row];
+    add(Kind::kRowStart, at,
+        check.fault == RowStartFault::kOutside
+            ? textRowStartOutside(check.row, n, start, report_.entries)
+            : textRowStartDecreasing(check.row, n, start, rowStart[check.row - 1]));
+    return false;
+  }
+  rowStart_ = rowStart;
+  pairs_.emplace(rowStart, n, report_.findings, nullptr);
+  return true;
+}
+
+// Numbers `from` on of the pairs, each a word: a value that does not read is
+// unknown, and the zero rule skips it; a column, and the rules of columns
+// skip it. Then how the pairs ended, as after the run's reading.
+void FileCheck::readOnPairs(WordReader& words, std::uint64_t from) {
+  const auto count = static_cast<std::uint32_t>(report_.entries);
+  WordPlaces places;
+  PairSpan pair;
+  pair.count = 1;
+  pair.places = &places;
+  // Unknown, until a word reads.
+  double value = std::numeric_limits<double>::quiet_NaN();
+  for (std::uint64_t t = from; t < 2 * std::uint64_t{count}; ++t) {
+    const auto k = static_cast<std::uint32_t>(t / 2);
+    WordReader::Word word;
+    if (!words.next(word)) {
+      if (t % 2 == 1) {
+        pair.first = k;
+        pair.values = &value;
+        pair.lastHasColumn = false;
+        pairs_->take(pair);
+      }
+      pairsEnd_ = words.at();
+      pairsEnded();
+      return;
+    }
+    std::int32_t column = 0;
+    if (t % 2 == 0) {
+      value = std::numeric_limits<double>::quiet_NaN();
+      places.value = word.at;
+      if (!word.whole || !readsAsDouble(word.text, value, pair.lastUnderflowed)) {
+        value = std::numeric_limits<double>::quiet_NaN();
+        numberError(word, dueValue(k, report_.entries, rowOf(k)), NumberDue::kValue);
+      }
+    } else if (word.whole && readsAsInt32(word.text, column)) {
+      places.column = word.at;
+      pair.first = k;
+      pair.values = &value;
+      pair.columns = &column;
+      pairs_->take(pair);
+    } else {
+      numberError(word, dueColumn(k, report_.entries, rowOf(k)), NumberDue::kColumn);
+      pairs_->takeUnknownColumn(k);
+    }
+  }
+  if (words.wordWithin(kTrailingReach))
+    add(Kind::kTrailing, words.at(), textTrailing(report_.entries));
+}
+
+// The text ended where a number was due: the reading stops there.
+void FileCheck::wordsEnded(const WordReader& words, const std::string& due) {
+  std::string text = textNumber(due, false);
+  text.replace(text.find(kFoundMark), 1, kFoundEnd);
+  add(Kind::kNumber, words.at(), std::move(text));
+}
+
+// A word that does not read as the number due there, with its help.
+void FileCheck::numberError(const WordReader::Word& word, const std::string& due,
+                            NumberDue kind) {
+  if (!report_.findings.count(Kind::kNumber)) return;
+  report_.findings.add(Finding{Kind::kNumber, true, word.at, textNumber(due, false)});
+  help(word.at, word.text, word.whole, false, kind);
+}
+
+// A help goes right after the finding it explains, at its place.
+void FileCheck::help(std::uint64_t at, std::string_view word, bool whole, bool fileStart,
+                     NumberDue kind) {
+  if (!whole) return;
+  const std::optional<TokenHelp> help =
+      tokenHelp(word, fileStart, kind, printable(name_));
+  if (help) report_.findings.add(Finding{help->kind, true, at, help->text});
+}
+
+// The row of pair k (0 before row 1).
+std::uint64_t FileCheck::rowOf(std::uint64_t k) const {
+  const std::int32_t* const starts = rowStart_ + 1;
+  const std::uint32_t n = walk_.n();
+  return static_cast<std::uint64_t>(
+      std::upper_bound(starts, starts + n, static_cast<std::int64_t>(k)) - starts);
 }
 
 }  // namespace
