@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "check/check_files.h"
 #include "check/file_check.h"
+#include "convert/convert.h"
 #include "matrix/load_rules.h"
 #include "matrix/lower_matrix.h"
 #include "platform/text_mode.h"
@@ -374,12 +376,104 @@ void expectCheckHoldsToRun(const std::string& text, const WorkPlan& plan) {
 
 // Every fixture of the folders, and every input of the load_table fuzz corpus.
 std::vector<fs::path> everyFixture() {
-  std::vector<fs::path> files =
-      fixtureFiles({"check", "mem_alloc_err", "read_data_error", "tables"}, ".dat");
+  std::vector<fs::path> files = fixtureFiles(
+      {"check", "mem_alloc_err", "read_data_error", "tables", "token_helps"}, ".dat");
   for (const fs::path& input : fixtureFiles({sourceDir() / "fuzz/corpus/load_table"}))
     files.push_back(input);
   return files;
 }
+
+// The change that a help at a token names, made to the whole file.
+std::string changedAsHelped(const std::string& kind, const std::string& text) {
+  if (kind == "decimal-comma") return replaced(text, ",", ".");
+  if (kind == "fortran-exponent")
+    return std::regex_replace(text, std::regex("([0-9.])[dD]([-+]?[0-9])"), "$1E$2");
+  if (kind == "not-finite")
+    return std::regex_replace(
+        text, std::regex("[-+]?(nan|inf|infinity)\\b", std::regex::icase), "2.5");
+  if (kind == "utf-16") {
+    // As an editor saves it again: the byte order mark and the NUL bytes go.
+    std::string saved = text;
+    if (startsWith(saved, "\xFF\xFE") || startsWith(saved, "\xFE\xFF")) saved.erase(0, 2);
+    saved.erase(std::remove(saved.begin(), saved.end(), '\0'), saved.end());
+    return saved;
+  }
+  if (kind == "matrix-market") {
+    writeText("market.mtx", text);
+    std::ostringstream console;
+    EXPECT_EQ(convertFile("market.mtx", "converted.dat", false, WorkPlan{}, console), 0)
+        << console.str();
+    return readBytes("converted.dat");
+  }
+  if (kind == "fraction-column") {
+    // Every column written again as the integer it stands for.
+    std::istringstream in(text);
+    std::vector<std::string> words{std::istream_iterator<std::string>(in), {}};
+    const std::size_t n = std::stoul(words.at(0));
+    std::string out;
+    for (std::size_t w = 0; w < words.size(); ++w) {
+      const bool column = w > 2 * n + 1 && (w - 2 * n - 2) % 2 == 1;
+      out +=
+          column ? std::to_string(static_cast<long long>(std::stod(words[w]))) : words[w];
+      out += w == 0 || w == n || w == 2 * n + 1 || column ? "\n" : " ";
+    }
+    return out;
+  }
+  ADD_FAILURE() << "no change for " << kind;
+  return text;
+}
+
+// The help kinds among reduced findings, each once, in order.
+std::vector<std::string> helpKinds(const std::string& findings) {
+  std::vector<std::string> kinds;
+  const std::regex help(" help \\[([a-z0-9-]+)\\]");
+  for (auto m = std::sregex_iterator(findings.begin(), findings.end(), help);
+       m != std::sregex_iterator(); ++m)
+    if (std::find(kinds.begin(), kinds.end(), (*m)[1].str()) == kinds.end())
+      kinds.push_back((*m)[1].str());
+  return kinds;
+}
+
+// Each NAME.dat in tests/data/token_helps is a file written with one of the
+// mistakes people make at a token, NAME.expect the findings its check must
+// give, each help right after the finding it explains; the change each help
+// names, made to the whole file, gives a clean check, without a help.
+class TokenHelpFixture : public testing::TestWithParam<fs::path> {};
+
+TEST_P(TokenHelpFixture, GivesItsHelpsAndTheirChangeMakesTheFileClean) {
+  const std::string text = readBytes(GetParam());
+  const std::string expected =
+      readText(fs::path(GetParam()).replace_extension(".expect"));
+  const std::string name = GetParam().filename().string();
+  const std::vector<std::pair<const char*, std::string>> forms = {
+      {"as it is", text},
+      {"tabs for spaces", replaced(text, " ", "\t")},
+      {"byte order mark", "\xEF\xBB\xBF" + text}};
+  for (const WorkPlan& plan : {WorkPlan{}, pairPlan(3, 16, 7), pairPlan(2, 5, 1)}) {
+    for (const auto& form : forms) {
+      SCOPED_TRACE(std::string(form.first) + ", threads " + std::to_string(plan.threads));
+      ScratchDir dir;
+      writeText(name, form.second);
+      const Checked got = check({name}, plan);
+      EXPECT_EQ(reducedFindings(got.console, name), expected) << got.console;
+      EXPECT_EQ(got.status, 1);
+    }
+  }
+  const std::vector<std::string> kinds = helpKinds(expected);
+  ASSERT_FALSE(kinds.empty()) << "a fixture of mistakes without a help";
+  ScratchDir dir;
+  std::string changed = text;
+  for (const std::string& kind : kinds) changed = changedAsHelped(kind, changed);
+  writeText(kMatrixFileName, changed);
+  const Checked got = check({kMatrixFileName});
+  EXPECT_TRUE(endsWith(got.console, ": 0 errors, 0 warnings\n")) << got.console;
+  EXPECT_EQ(got.console.find(": help: "), std::string::npos) << got.console;
+  EXPECT_EQ(runOn().refusal, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, TokenHelpFixture,
+                         testing::ValuesIn(fixtureFiles({"token_helps"}, ".dat")),
+                         [](const auto& info) { return info.param.stem().string(); });
 
 class CheckAgainstRun : public testing::TestWithParam<fs::path> {};
 

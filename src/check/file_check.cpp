@@ -391,7 +391,8 @@ FaultWord FileCheck::faultWord(const Fault& fault, WordReader& words) const {
     word.whole = rest.whole;
     return word;
   }
-  std::uint64_t floor = 0;
+  // Only a byte order mark comes before the order.
+  std::uint64_t floor = fault.at;
   if (fault.section == Section::kDiagonal || fault.section == Section::kRowStarts)
     floor = walk_.places().order;
   if (fault.section == Section::kPairs) floor = walk_.places().entryCount;
