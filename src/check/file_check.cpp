@@ -113,7 +113,6 @@ class FileCheck final : public MatrixSink {
   void judgeRowStarts(const std::int32_t* rowStart, std::uint64_t faultRow);
   void judgeRowStarts(const std::int32_t* rowStart, std::uint64_t faultRow,
                       const MatrixWalk::Places& places);
-  void judgeDiagonalZero();
   void stopped(const Fault& fault);
   void numberFault(const Fault& fault);
   void rowStartFault(const Fault& fault);
@@ -125,7 +124,8 @@ class FileCheck final : public MatrixSink {
   // After a number that does not read: the rest of the file by words.
   FaultWord faultWord(const Fault& fault, WordReader& words) const;
   std::uint64_t numbersBefore(const Fault& fault, const FaultWord& word) const;
-  void readOn(const Fault& fault, WordReader& words, std::uint64_t before);
+  void readOn(const Fault& fault, WordReader& words, std::uint64_t before,
+              std::uint64_t wordAt);
   bool readOnDiagonal(WordReader& words, std::uint64_t from);
   bool readOnRowStarts(WordReader& words);
   bool rowStartsFit(const std::int32_t* rowStart, const MatrixWalk::Places& places);
@@ -155,11 +155,6 @@ class FileCheck final : public MatrixSink {
   // words after an error.
   const std::int32_t* rowStart_ = nullptr;
   std::unique_ptr<std::int32_t[]> wordRowStart_;
-  // The last diagonal value, when it is zero, judged only once the next is
-  // read: a word that goes on after it makes it no value.
-  bool zeroPending_ = false;
-  std::uint32_t pendingRow_ = 0;
-  ValueRead pending_;
 };
 
 FileReport FileCheck::run(MatrixSink* beside) {
@@ -195,7 +190,6 @@ void FileCheck::walk(MatrixSink& sink) {
   const bool read = walk_.order(sink, path_) && walk_.diagonal(sink) &&
                     walk_.rowStarts(sink) && walk_.pairs(sink);
   if (!read) stopped(walk_.fault());
-  judgeDiagonalZero();
   if (pairs_) {
     pairs_->finish();
     report_.zeros += pairs_->zeros();
@@ -211,29 +205,17 @@ void FileCheck::order(std::uint32_t n) {
 }
 
 void FileCheck::diagonal(std::uint32_t i, const ValueRead& value) {
-  judgeDiagonalZero();
   if (value.value == 0.0) {
-    zeroPending_ = true;
-    pendingRow_ = i;
-    pending_ = value;
+    if (value.underflowed)
+      add(Kind::kUnderflow, value.at, textUnderflow(dueDiagonal(i, report_.n)));
+    ++report_.zeros;
+    add(Kind::kZero, value.at, textZero(i, static_cast<std::int64_t>(i)));
   }
   if (value.value < 0.0) ++report_.negatives;
   if (report_.picture) report_.picture->diagonal(i, value.value);
 }
 
-void FileCheck::judgeDiagonalZero() {
-  if (!zeroPending_) return;
-  zeroPending_ = false;
-  if (pending_.underflowed)
-    add(Kind::kUnderflow, pending_.at,
-        textUnderflow(dueDiagonal(pendingRow_, report_.n)));
-  ++report_.zeros;
-  add(Kind::kZero, pending_.at,
-      textZero(pendingRow_, static_cast<std::int64_t>(pendingRow_)));
-}
-
 void FileCheck::rowStarts(const std::int32_t* rowStart) {
-  judgeDiagonalZero();
   judgeRowStarts(rowStart, 0);
   rowStart_ = rowStart;
   pairs_.emplace(rowStart, report_.n, report_.findings, report_.picture.get());
@@ -311,7 +293,7 @@ void FileCheck::numberFault(const Fault& fault) {
   // A file in another encoding holds no word worth reading on for.
   const bool readable =
       fault.section == Section::kDiagonal || fault.section == Section::kPairs;
-  if (readable && !looksUtf16(word.text, false)) readOn(fault, words, before);
+  if (readable && !looksUtf16(word.text, false)) readOn(fault, words, before, word.at);
 }
 
 void FileCheck::rowStartFault(const Fault& fault) {
@@ -431,10 +413,15 @@ std::uint64_t FileCheck::numbersBefore(const Fault& fault, const FaultWord& word
 // After a number of the diagonal or the pairs that does not read: its word
 // is number `before` back, unknown; the rest of the file is read by words
 // from the next.
-void FileCheck::readOn(const Fault& fault, WordReader& words, std::uint64_t before) {
+void FileCheck::readOn(const Fault& fault, WordReader& words, std::uint64_t before,
+                       std::uint64_t wordAt) {
   const std::uint64_t unknown = fault.index - before;
+  // What was judged of the number that begins the word was judged too soon.
+  if (before > 0)
+    report_.findings.withdraw(wordAt, {Kind::kZero, Kind::kUnderflow, Kind::kColumnZero,
+                                       Kind::kUpper, Kind::kUnsorted, Kind::kDuplicate,
+                                       Kind::kFractionColumn, Kind::kFractionColumnHelp});
   if (fault.section == Section::kDiagonal) {
-    if (before > 0) zeroPending_ = false;
     if (readOnDiagonal(words, unknown + 1) && readOnRowStarts(words))
       readOnPairs(words, 0);
     return;
@@ -443,6 +430,7 @@ void FileCheck::readOn(const Fault& fault, WordReader& words, std::uint64_t befo
   // a value is completed by the next word.
   if (unknown % 2 == 1 && before == 0)
     pairs_->takeUnknownColumn(static_cast<std::uint32_t>(unknown / 2));
+  if (unknown % 2 == 1 && before > 0) pairs_->forgetColumn();
   readOnPairs(words, unknown + 1);
 }
 
@@ -461,7 +449,6 @@ bool FileCheck::readOnDiagonal(WordReader& words, std::uint64_t from) {
     else
       numberError(word, dueDiagonal(i, n), NumberDue::kValue);
   }
-  judgeDiagonalZero();
   return true;
 }
 

@@ -31,6 +31,21 @@ Findings Findings::only(Severity severity) const {
   return kept;
 }
 
+void Findings::withdraw(std::uint64_t at, std::initializer_list<Kind> kinds) {
+  const auto taken = [&](const Finding& finding) {
+    if (finding.at != at ||
+        std::find(kinds.begin(), kinds.end(), finding.kind) == kinds.end())
+      return false;
+    // Helps go with a finding and are not counted.
+    if (finding.severity != Severity::kHelp) {
+      --counts_[static_cast<int>(finding.kind)];
+      --totals_[static_cast<int>(finding.severity)];
+    }
+    return true;
+  };
+  shown_.erase(std::remove_if(shown_.begin(), shown_.end(), taken), shown_.end());
+}
+
 std::string findingLine(const std::string& label, const Place* place, Severity severity,
                         Kind kind, const std::string& sentence) {
   std::string line = label + ':';

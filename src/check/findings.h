@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -45,6 +46,10 @@ class Findings {
   void report(Finding finding) {
     if (count(finding.kind, finding.severity)) add(std::move(finding));
   }
+
+  // Takes back the findings shown of these kinds at `at`: what was judged of
+  // a number that turns out to be part of a word that does not read.
+  void withdraw(std::uint64_t at, std::initializer_list<Kind> kinds);
 
   std::uint64_t countOf(Kind kind) const { return counts_[static_cast<int>(kind)]; }
   std::uint64_t errors() const { return totals_[static_cast<int>(Severity::kError)]; }

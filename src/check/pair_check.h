@@ -21,6 +21,9 @@ class PairCheck {
   // Pair k, next after those taken, whose column is not known: a word that
   // does not read, after the check's first error. Its rules are skipped.
   void takeUnknownColumn(std::uint32_t k);
+  // The column taken last is not known after all: the next is judged as
+  // the first of its row.
+  void forgetColumn() { before_ = 0; }
   // Once the reader is done: the last row's part of the profile.
   void finish();
 
