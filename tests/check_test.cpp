@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "check/check_files.h"
@@ -487,6 +489,73 @@ TEST_P(CheckAgainstRun, ErrsExactlyWhereTheRunRefuses) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, CheckAgainstRun, testing::ValuesIn(everyFixture()),
                          [](const auto& info) { return fixtureName(info.param); });
+
+// After a number of the diagonal or the pairs that does not read, the check
+// reads on a word at a time: every word that does not read as the number due
+// there is one more error, at its place and in order, counted past the ten
+// shown, each with its help where it has one; the words between them read as
+// the numbers they stand for, so that nothing else is found. The first error
+// is the run's, where the run stops.
+TEST(CheckWords, EveryWordThatDoesNotReadIsAnErrorAtItsPlace) {
+  MatrixText matrix(400);
+  for (unsigned i = 2; i <= 400; ++i)
+    for (unsigned j = 1; j < i; j += 1 + i % 4)
+      matrix.pair(i, std::to_string(j) + ".5", j);
+  // Numbers of the pairs written as words, with the help each must get.
+  const std::vector<std::tuple<std::uint64_t, std::string, std::string>> words = {
+      {2 * 300, "1,5", "decimal-comma"},
+      {2 * 900 + 1, "x", ""},
+      {2 * 1500 + 1, "7.", "fraction-column"},
+      {2 * 2000, "-NaN", "not-finite"},
+      {2 * 2500, "4.0D+00", "fortran-exponent"},
+      {2 * 3000 + 1, "2e0", "fraction-column"},
+      {2 * 3500, "-", ""},
+      {2 * 4000, "1e400", ""},
+      {2 * 5000 + 1, "+", ""},
+      {2 * 6000, "inf", "not-finite"},
+      {2 * 7000, ",25", "decimal-comma"},
+      {2 * 8000 + 1, "3,0", ""},
+      {2 * 9000, "0x1p3", ""}};
+  MatrixText mistaken(matrix);
+  for (const auto& [number, word, help] : words) mistaken.word(number, word);
+  const std::string text = mistaken.text();
+  // Where each word begins: number t of the pairs is token 2n + 2 + t.
+  std::vector<std::uint64_t> tokens;
+  for (std::size_t p = 0; p < text.size(); ++p)
+    if (!isspace(static_cast<unsigned char>(text[p])) &&
+        (p == 0 || isspace(static_cast<unsigned char>(text[p - 1]))))
+      tokens.push_back(p);
+  for (const WorkPlan& plan :
+       {WorkPlan{}, pairPlan(3, 1 << 12, 1 << 8), pairPlan(3, 64, 7)}) {
+    SCOPED_TRACE("threads " + std::to_string(plan.threads));
+    ScratchDir dir;
+    writeText(kMatrixFileName, text);
+    const Findings findings = checkFile(kMatrixFileName, plan, false).findings;
+    EXPECT_EQ(findings.errors(), words.size());
+    EXPECT_EQ(findings.countOf(Kind::kNumber), words.size());
+    EXPECT_EQ(findings.warnings(), 0u);
+    std::vector<Finding> shown = findings.shown();
+    std::stable_sort(shown.begin(), shown.end(),
+                     [](const Finding& a, const Finding& b) { return a.at < b.at; });
+    std::size_t w = 0;
+    for (std::size_t f = 0; f < shown.size(); ++w) {
+      ASSERT_LT(w, words.size());
+      const auto& [number, word, help] = words[w];
+      // The run reads "1" and stops at ",5".
+      const std::uint64_t at = tokens.at(2 * 400 + 2 + number) + (w == 0 ? 1 : 0);
+      EXPECT_EQ(shown[f].kind, Kind::kNumber) << word;
+      EXPECT_EQ(shown[f].at, at) << word;
+      ++f;
+      if (help.empty()) continue;
+      ASSERT_LT(f, shown.size());
+      EXPECT_EQ(kindName(shown[f].kind), help) << word;
+      EXPECT_EQ(shown[f].at, at) << word;
+      ++f;
+    }
+    EXPECT_EQ(w, Findings::kShown);
+    expectCheckHoldsToRun(text, plan);
+  }
+}
 
 // A sink beside the check is handed what the check reads, as a run loads it,
 // until the check finds an error: a column past the order, which the walk
