@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "check/pair_check.h"
 #include "check/places.h"
@@ -40,13 +41,57 @@ struct FaultWord {
   bool whole = true;
 };
 
-// The places of one pair read by words.
-class WordPlaces final : public NumberPlaces {
+// Pairs read by words, handed to the pair check a batch at a time, with the
+// places of their numbers.
+class WordPairs final : public NumberPlaces {
  public:
-  std::uint64_t at(std::uint64_t number) const override {
-    return number % 2 == 0 ? value : column;
+  static constexpr std::uint32_t kBatch = 1 << 14;
+
+  explicit WordPairs(PairCheck& check)
+      : check_(check), values_(kBatch), columns_(kBatch), places_(2 * kBatch) {}
+
+  std::uint64_t at(std::uint64_t number) const override { return places_[number]; }
+
+  // Pair k; one whose value underflowed ends its batch, which says so.
+  void add(std::uint32_t k, double value, std::int32_t column, std::uint64_t valueAt,
+           std::uint64_t columnAt, bool underflowed) {
+    if (count_ == 0) first_ = k;
+    values_[count_] = value;
+    columns_[count_] = column;
+    places_[2 * std::size_t{count_}] = valueAt;
+    places_[2 * std::size_t{count_} + 1] = columnAt;
+    ++count_;
+    if (underflowed || count_ == kBatch) flush(underflowed);
   }
-  std::uint64_t value = 0, column = 0;
+  // Pair k's value, after which the text ends.
+  void addAlone(std::uint32_t k, double value, std::uint64_t valueAt) {
+    flush(false);
+    add(k, value, 0, valueAt, valueAt, false);
+    send(false, false);
+  }
+  void flush(bool lastUnderflowed) {
+    if (count_ > 0) send(true, lastUnderflowed);
+  }
+
+ private:
+  void send(bool lastHasColumn, bool lastUnderflowed) {
+    PairSpan span;
+    span.first = first_;
+    span.count = count_;
+    span.values = values_.data();
+    span.columns = columns_.data();
+    span.lastHasColumn = lastHasColumn;
+    span.lastUnderflowed = lastUnderflowed;
+    span.places = this;
+    count_ = 0;
+    check_.take(span);
+  }
+
+  PairCheck& check_;
+  std::vector<double> values_;
+  std::vector<std::int32_t> columns_;
+  std::vector<std::uint64_t> places_;
+  std::uint32_t first_ = 0, count_ = 0;
 };
 
 // The check's sink with another beside it, which is handed each part of the
@@ -290,10 +335,13 @@ void FileCheck::numberFault(const Fault& fault) {
   if (fault.section == Section::kPairs)
     kind = (fault.index - before) % 2 == 0 ? NumberDue::kValue : NumberDue::kColumn;
   help(fault.at, word.text, word.whole, fault.section == Section::kOrder, kind);
-  // A file in another encoding holds no word worth reading on for.
+  // A file in another encoding holds no word worth reading on for; where
+  // the file cannot be read again, the word's start is not known, and with
+  // it which number the words after it are.
   const bool readable =
       fault.section == Section::kDiagonal || fault.section == Section::kPairs;
-  if (readable && !looksUtf16(word.text, false)) readOn(fault, words, before, word.at);
+  if (readable && report_.rereadable && !looksUtf16(word.text, false))
+    readOn(fault, words, before, word.at);
 }
 
 void FileCheck::rowStartFault(const Fault& fault) {
@@ -507,45 +555,43 @@ bool FileCheck::rowStartsFit(const std::int32_t* rowStart,
 // skip it. Then how the pairs ended, as after the run's reading.
 void FileCheck::readOnPairs(WordReader& words, std::uint64_t from) {
   const auto count = static_cast<std::uint32_t>(report_.entries);
-  WordPlaces places;
-  PairSpan pair;
-  pair.count = 1;
-  pair.places = &places;
+  WordPairs pairs(*pairs_);
   // Unknown, until a word reads.
-  double value = std::numeric_limits<double>::quiet_NaN();
+  const double unknown = std::numeric_limits<double>::quiet_NaN();
+  double value = unknown;
+  bool underflowed = false;
+  std::uint64_t valueAt = 0;
   for (std::uint64_t t = from; t < 2 * std::uint64_t{count}; ++t) {
     const auto k = static_cast<std::uint32_t>(t / 2);
     WordReader::Word word;
     if (!words.next(word)) {
-      if (t % 2 == 1) {
-        pair.first = k;
-        pair.values = &value;
-        pair.lastHasColumn = false;
-        pairs_->take(pair);
-      }
+      if (t % 2 == 1)
+        pairs.addAlone(k, value, valueAt);
+      else
+        pairs.flush(false);
       pairsEnd_ = words.at();
       pairsEnded();
       return;
     }
     std::int32_t column = 0;
     if (t % 2 == 0) {
-      value = std::numeric_limits<double>::quiet_NaN();
-      places.value = word.at;
-      if (!word.whole || !readsAsDouble(word.text, value, pair.lastUnderflowed)) {
-        value = std::numeric_limits<double>::quiet_NaN();
+      valueAt = word.at;
+      if (!word.whole || !readsAsDouble(word.text, value, underflowed)) {
+        value = unknown;
+        underflowed = false;
         numberError(word, dueValue(k, report_.entries, rowOf(k)), NumberDue::kValue);
       }
     } else if (word.whole && readsAsInt32(word.text, column)) {
-      places.column = word.at;
-      pair.first = k;
-      pair.values = &value;
-      pair.columns = &column;
-      pairs_->take(pair);
+      pairs.add(k, value, column, valueAt, word.at, underflowed);
+      value = unknown;
     } else {
+      pairs.flush(false);
       numberError(word, dueColumn(k, report_.entries, rowOf(k)), NumberDue::kColumn);
       pairs_->takeUnknownColumn(k);
+      value = unknown;
     }
   }
+  pairs.flush(false);
   if (words.wordWithin(kTrailingReach))
     add(Kind::kTrailing, words.at(), textTrailing(report_.entries));
 }

@@ -64,6 +64,21 @@ WordReader::Word WordReader::rest() {
 }
 
 bool WordReader::next(Word& word) {
+  // Nearly every word lies in the block, with whitespace after it.
+  const char* const block = block_.get();
+  const char* p = block + pos_;
+  const char* const end = block + size_;
+  while (p != end && isSpace(*p)) ++p;
+  const char* q = p;
+  while (q != end && !isSpace(*q)) ++q;
+  if (q != end && static_cast<std::size_t>(q - p) <= kKept) {
+    word.at = base_ + static_cast<std::uint64_t>(p - block);
+    word.text = std::string_view(p, static_cast<std::size_t>(q - p));
+    word.whole = true;
+    pos_ = static_cast<std::size_t>(q - block);
+    return true;
+  }
+  pos_ = static_cast<std::size_t>(p - block);
   if (!skipSpace(UINT64_MAX)) return false;
   word = collect();
   return true;
