@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "check/check_files.h"
 #include "check/file_check.h"
+#include "convert/convert.h"
 #include "matrix/load_rules.h"
 #include "matrix/lower_matrix.h"
 #include "platform/text_mode.h"
@@ -142,9 +147,9 @@ TEST(CheckCtrlZ, EndsTheTextOnWindowsOnly) {
 }
 
 // A file of thousands of pairs, read in batches whose read-ahead reaches its
-// end: where the reading stops before a Ctrl-Z, there is no note, as for the
-// same file without it; where the Ctrl-Z ends the text among the pairs, the
-// note is at its own place with the bytes after it counted.
+// end: a word that does not read is read past, to the Ctrl-Z at the end;
+// where the Ctrl-Z ends the text among the pairs, the note is at its own
+// place with the bytes after it counted.
 TEST(CheckCtrlZ, NotedOnlyWhereTheReadingReachesIt) {
   MatrixText matrix(520);
   for (unsigned i = 2; i <= 520; ++i)
@@ -165,8 +170,20 @@ TEST(CheckCtrlZ, NotedOnlyWhereTheReadingReachesIt) {
     writeText("without.dat", word.substr(0, word.size() - 1));
     writeText("cut.dat", cut);
     writeText("ended.dat", cut.substr(0, ctrlZ));
+    // A word that does not read stops no reading: the check reads on to the
+    // end, where the Ctrl-Z ends the text on Windows and is text elsewhere.
+    const std::size_t lineStart = word.rfind('\n') + 1;
+    const std::string atCtrlZ =
+        std::to_string(std::count(word.begin(), word.end(), '\n') + 1) + ":" +
+        std::to_string(word.size() - lineStart) + ": ";
+    std::string without =
+        reducedFindings(check({"without.dat"}, WorkPlan{}).console, "without.dat");
+    ASSERT_TRUE(endsWith(without, "\n1 error, 0 warnings\n")) << without;
+    without.resize(without.size() - std::strlen("1 error, 0 warnings\n"));
     EXPECT_EQ(reducedFindings(check({"word.dat"}, plan).console, "word.dat"),
-              reducedFindings(check({"without.dat"}, WorkPlan{}).console, "without.dat"));
+              without + atCtrlZ +
+                  (ctrlZEndsText() ? "note [ctrl-z]\n1 error, 0 warnings\n"
+                                   : "warning [trailing]\n1 error, 1 warning\n"));
     const std::string ended = reducedFindings(check({"ended.dat"}).console, "ended.dat");
     const std::size_t missing = ended.find(" warning [missing-pairs]\n");
     ASSERT_NE(missing, std::string::npos) << ended;
@@ -361,12 +378,104 @@ void expectCheckHoldsToRun(const std::string& text, const WorkPlan& plan) {
 
 // Every fixture of the folders, and every input of the load_table fuzz corpus.
 std::vector<fs::path> everyFixture() {
-  std::vector<fs::path> files =
-      fixtureFiles({"check", "mem_alloc_err", "read_data_error", "tables"}, ".dat");
+  std::vector<fs::path> files = fixtureFiles(
+      {"check", "mem_alloc_err", "read_data_error", "tables", "token_helps"}, ".dat");
   for (const fs::path& input : fixtureFiles({sourceDir() / "fuzz/corpus/load_table"}))
     files.push_back(input);
   return files;
 }
+
+// The change that a help at a token names, made to the whole file.
+std::string changedAsHelped(const std::string& kind, const std::string& text) {
+  if (kind == "decimal-comma") return replaced(text, ",", ".");
+  if (kind == "fortran-exponent")
+    return std::regex_replace(text, std::regex("([0-9.])[dD]([-+]?[0-9])"), "$1E$2");
+  if (kind == "not-finite")
+    return std::regex_replace(
+        text, std::regex("[-+]?(nan|inf|infinity)\\b", std::regex::icase), "2.5");
+  if (kind == "utf-16") {
+    // As an editor saves it again: the byte order mark and the NUL bytes go.
+    std::string saved = text;
+    if (startsWith(saved, "\xFF\xFE") || startsWith(saved, "\xFE\xFF")) saved.erase(0, 2);
+    saved.erase(std::remove(saved.begin(), saved.end(), '\0'), saved.end());
+    return saved;
+  }
+  if (kind == "matrix-market") {
+    writeText("market.mtx", text);
+    std::ostringstream console;
+    EXPECT_EQ(convertFile("market.mtx", "converted.dat", false, WorkPlan{}, console), 0)
+        << console.str();
+    return readBytes("converted.dat");
+  }
+  if (kind == "fraction-column") {
+    // Every column written again as the integer it stands for.
+    std::istringstream in(text);
+    std::vector<std::string> words{std::istream_iterator<std::string>(in), {}};
+    const std::size_t n = std::stoul(words.at(0));
+    std::string out;
+    for (std::size_t w = 0; w < words.size(); ++w) {
+      const bool column = w > 2 * n + 1 && (w - 2 * n - 2) % 2 == 1;
+      out +=
+          column ? std::to_string(static_cast<long long>(std::stod(words[w]))) : words[w];
+      out += w == 0 || w == n || w == 2 * n + 1 || column ? "\n" : " ";
+    }
+    return out;
+  }
+  ADD_FAILURE() << "no change for " << kind;
+  return text;
+}
+
+// The help kinds among reduced findings, each once, in order.
+std::vector<std::string> helpKinds(const std::string& findings) {
+  std::vector<std::string> kinds;
+  const std::regex help(" help \\[([a-z0-9-]+)\\]");
+  for (auto m = std::sregex_iterator(findings.begin(), findings.end(), help);
+       m != std::sregex_iterator(); ++m)
+    if (std::find(kinds.begin(), kinds.end(), (*m)[1].str()) == kinds.end())
+      kinds.push_back((*m)[1].str());
+  return kinds;
+}
+
+// Each NAME.dat in tests/data/token_helps is a file written with one of the
+// mistakes people make at a token, NAME.expect the findings its check must
+// give, each help right after the finding it explains; the change each help
+// names, made to the whole file, gives a clean check, without a help.
+class TokenHelpFixture : public testing::TestWithParam<fs::path> {};
+
+TEST_P(TokenHelpFixture, GivesItsHelpsAndTheirChangeMakesTheFileClean) {
+  const std::string text = readBytes(GetParam());
+  const std::string expected =
+      readText(fs::path(GetParam()).replace_extension(".expect"));
+  const std::string name = GetParam().filename().string();
+  const std::vector<std::pair<const char*, std::string>> forms = {
+      {"as it is", text},
+      {"tabs for spaces", replaced(text, " ", "\t")},
+      {"byte order mark", "\xEF\xBB\xBF" + text}};
+  for (const WorkPlan& plan : {WorkPlan{}, pairPlan(3, 16, 7), pairPlan(2, 5, 1)}) {
+    for (const auto& form : forms) {
+      SCOPED_TRACE(std::string(form.first) + ", threads " + std::to_string(plan.threads));
+      ScratchDir dir;
+      writeText(name, form.second);
+      const Checked got = check({name}, plan);
+      EXPECT_EQ(reducedFindings(got.console, name), expected) << got.console;
+      EXPECT_EQ(got.status, 1);
+    }
+  }
+  const std::vector<std::string> kinds = helpKinds(expected);
+  ASSERT_FALSE(kinds.empty()) << "a fixture of mistakes without a help";
+  ScratchDir dir;
+  std::string changed = text;
+  for (const std::string& kind : kinds) changed = changedAsHelped(kind, changed);
+  writeText(kMatrixFileName, changed);
+  const Checked got = check({kMatrixFileName});
+  EXPECT_TRUE(endsWith(got.console, ": 0 errors, 0 warnings\n")) << got.console;
+  EXPECT_EQ(got.console.find(": help: "), std::string::npos) << got.console;
+  EXPECT_EQ(runOn().refusal, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, TokenHelpFixture,
+                         testing::ValuesIn(fixtureFiles({"token_helps"}, ".dat")),
+                         [](const auto& info) { return info.param.stem().string(); });
 
 class CheckAgainstRun : public testing::TestWithParam<fs::path> {};
 
@@ -380,6 +489,73 @@ TEST_P(CheckAgainstRun, ErrsExactlyWhereTheRunRefuses) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, CheckAgainstRun, testing::ValuesIn(everyFixture()),
                          [](const auto& info) { return fixtureName(info.param); });
+
+// After a number of the diagonal or the pairs that does not read, the check
+// reads on a word at a time: every word that does not read as the number due
+// there is one more error, at its place and in order, counted past the ten
+// shown, each with its help where it has one; the words between them read as
+// the numbers they stand for, so that nothing else is found. The first error
+// is the run's, where the run stops.
+TEST(CheckWords, EveryWordThatDoesNotReadIsAnErrorAtItsPlace) {
+  MatrixText matrix(400);
+  for (unsigned i = 2; i <= 400; ++i)
+    for (unsigned j = 1; j < i; j += 1 + i % 4)
+      matrix.pair(i, std::to_string(j) + ".5", j);
+  // Numbers of the pairs written as words, with the help each must get.
+  const std::vector<std::tuple<std::uint64_t, std::string, std::string>> words = {
+      {2 * 300, "1,5", "decimal-comma"},
+      {2 * 900 + 1, "x", ""},
+      {2 * 1500 + 1, "7.", "fraction-column"},
+      {2 * 2000, "-NaN", "not-finite"},
+      {2 * 2500, "4.0D+00", "fortran-exponent"},
+      {2 * 3000 + 1, "2e0", "fraction-column"},
+      {2 * 3500, "-", ""},
+      {2 * 4000, "1e400", ""},
+      {2 * 5000 + 1, "+", ""},
+      {2 * 6000, "inf", "not-finite"},
+      {2 * 7000, ",25", "decimal-comma"},
+      {2 * 8000 + 1, "3,0", ""},
+      {2 * 9000, "0x1p3", ""}};
+  MatrixText mistaken(matrix);
+  for (const auto& [number, word, help] : words) mistaken.word(number, word);
+  const std::string text = mistaken.text();
+  // Where each word begins: number t of the pairs is token 2n + 2 + t.
+  std::vector<std::uint64_t> tokens;
+  for (std::size_t p = 0; p < text.size(); ++p)
+    if (!isspace(static_cast<unsigned char>(text[p])) &&
+        (p == 0 || isspace(static_cast<unsigned char>(text[p - 1]))))
+      tokens.push_back(p);
+  for (const WorkPlan& plan :
+       {WorkPlan{}, pairPlan(3, 1 << 12, 1 << 8), pairPlan(3, 64, 7)}) {
+    SCOPED_TRACE("threads " + std::to_string(plan.threads));
+    ScratchDir dir;
+    writeText(kMatrixFileName, text);
+    const Findings findings = checkFile(kMatrixFileName, plan, false).findings;
+    EXPECT_EQ(findings.errors(), words.size());
+    EXPECT_EQ(findings.countOf(Kind::kNumber), words.size());
+    EXPECT_EQ(findings.warnings(), 0u);
+    std::vector<Finding> shown = findings.shown();
+    std::stable_sort(shown.begin(), shown.end(),
+                     [](const Finding& a, const Finding& b) { return a.at < b.at; });
+    std::size_t w = 0;
+    for (std::size_t f = 0; f < shown.size(); ++w) {
+      ASSERT_LT(w, words.size());
+      const auto& [number, word, help] = words[w];
+      // The run reads "1" and stops at ",5".
+      const std::uint64_t at = tokens.at(2 * 400 + 2 + number) + (w == 0 ? 1 : 0);
+      EXPECT_EQ(shown[f].kind, Kind::kNumber) << word;
+      EXPECT_EQ(shown[f].at, at) << word;
+      ++f;
+      if (help.empty()) continue;
+      ASSERT_LT(f, shown.size());
+      EXPECT_EQ(kindName(shown[f].kind), help) << word;
+      EXPECT_EQ(shown[f].at, at) << word;
+      ++f;
+    }
+    EXPECT_EQ(w, Findings::kShown);
+    expectCheckHoldsToRun(text, plan);
+  }
+}
 
 // A sink beside the check is handed what the check reads, as a run loads it,
 // until the check finds an error: a column past the order, which the walk

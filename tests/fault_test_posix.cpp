@@ -736,10 +736,14 @@ TEST_P(Huge, StopsWithItsMessageUsingNoMoreThanItTried) {
       << "allocated at most " << GetParam().arrayBytes << " bytes of arrays";
   EXPECT_EQ(fs::file_size(dir.path() / "output.txt"), 0u);
 
-  // The check errs too, with no more memory than the run's row starts.
+  // The check errs too, with no more memory than the run's row starts. After
+  // a word among the pairs it reads the rest of the file, a word at a time:
+  // under the sanitizers, 2 GB of it take minutes.
   fifo.reset();
   if (GetParam().make) fifo = GetParam().make(dir.path() / "filematr.dat");
-  const RunResult check = run({"--check"});
+  RunOptions checking = options({"--check"});
+  checking.deadline = std::chrono::minutes(6);
+  const RunResult check = runWith(checking);
   EXPECT_EQ(check.status, 1);
   EXPECT_NE(check.console.find(": error: "), std::string::npos) << check.console;
   EXPECT_LE(check.peakMemoryBytes, memoryAllowance(GetParam().arrayBytes))

@@ -31,12 +31,19 @@ const KindText kKinds[] = {
     {"duplicate", Severity::kWarning},
     {"first-row-start", Severity::kWarning},
     {"trailing", Severity::kWarning},
+    {"fraction-column", Severity::kWarning},
     {"underflow", Severity::kWarning},
     {"zero", Severity::kWarning},
     {"tiny", Severity::kWarning},
     {"ctrl-z", Severity::kNote},
     {"more", Severity::kNote},
     {"picture", Severity::kNote},
+    {"decimal-comma", Severity::kHelp},
+    {"not-finite", Severity::kHelp},
+    {"fortran-exponent", Severity::kHelp},
+    {"utf-16", Severity::kHelp},
+    {"matrix-market", Severity::kHelp},
+    {"fraction-column", Severity::kHelp},
 };
 static_assert(sizeof kKinds / sizeof *kKinds == static_cast<std::size_t>(Kind::kKinds),
               "every kind has its name");
@@ -104,6 +111,8 @@ const char* severityName(Severity severity) {
       return "error";
     case Severity::kWarning:
       return "warning";
+    case Severity::kHelp:
+      return "help";
     default:
       return "note";
   }
@@ -243,6 +252,40 @@ std::string textTrailing(std::int64_t entries) {
 
 std::string textUnderflow(const std::string& value) {
   return value + " is written as not zero but is too small for a double: it reads as 0.0";
+}
+
+std::string textFractionColumn(const std::string& column) {
+  return column + " is written as " + kFound +
+         ", with a fraction or an exponent: a run reads its whole part as the column and "
+         "the rest as the value of the next entry";
+}
+
+std::string textDecimalComma(const std::string& word, const std::string& changed) {
+  return "the decimal separator is a full stop: write '" + word + "' as '" + changed +
+         "'";
+}
+
+std::string textNotFinite(const std::string& word) {
+  return "values are finite numbers, and '" + word +
+         "' is none: write the value the matrix holds there";
+}
+
+std::string textFortranExponent(const std::string& word, const std::string& changed) {
+  return "write the exponent with E: '" + word + "' as '" + changed + "'";
+}
+
+std::string textUtf16() {
+  return "the file is UTF-16 text: save it as UTF-8 or plain text";
+}
+
+std::string textMatrixMarket(const std::string& name) {
+  return "it is a Matrix Market file: tritable --convert " + name +
+         " filematr.dat makes the matrix file of it";
+}
+
+std::string textFractionColumnHelp() {
+  return "columns are whole numbers: the file's writer wrote floats for integers (as "
+         "np.savetxt does by default); write each column as an integer, 1 for 1.0";
 }
 
 std::string textZero(std::uint64_t row, std::int64_t column) {

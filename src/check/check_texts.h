@@ -6,7 +6,9 @@
 // Everything the check says, in one place: the kinds of finding with their
 // severities, the sentences of the findings and the summary.
 
-enum class Severity : std::uint8_t { kError, kWarning, kNote };
+// A help says what mistake a finding shows and what to change; it never
+// changes the status nor the counts of errors and warnings.
+enum class Severity : std::uint8_t { kError, kWarning, kNote, kHelp };
 
 // The kinds, in the order their "more" notes come in.
 enum class Kind : std::uint8_t {
@@ -32,6 +34,7 @@ enum class Kind : std::uint8_t {
   kDuplicate,
   kFirstRowStart,
   kTrailing,
+  kFractionColumn,
   kUnderflow,
   kZero,
   kTiny,
@@ -39,6 +42,13 @@ enum class Kind : std::uint8_t {
   kCtrlZ,
   kMore,
   kPicture,
+  // Helps at a token, each right after the finding it explains.
+  kDecimalComma,
+  kNotFinite,
+  kFortranExponent,
+  kUtf16,
+  kMatrixMarket,
+  kFractionColumnHelp,
   kKinds
 };
 
@@ -87,6 +97,9 @@ std::string textMissingPairs(std::uint64_t read, std::int64_t entries, bool valu
                              std::uint64_t reported);
 std::string textTrailing(std::int64_t entries);
 std::string textUnderflow(const std::string& value);
+// A column followed, with no whitespace, by the fraction or exponent that a
+// run reads as the next value.
+std::string textFractionColumn(const std::string& column);
 std::string textZero(std::uint64_t row, std::int64_t column);
 // A value of at most `tiny` in size, not zero.
 std::string textTiny(std::uint64_t row, std::int64_t column, double tiny);
@@ -94,6 +107,15 @@ std::string textCtrlZ(bool sizeKnown, std::uint64_t after);
 std::string textMore(std::uint64_t more, Kind kind);
 // With --picture, of a file with errors.
 std::string textNoPicture();
+
+// The helps at a token: `word` as it was written, `changed` as the help
+// would have it, both printable.
+std::string textDecimalComma(const std::string& word, const std::string& changed);
+std::string textNotFinite(const std::string& word);
+std::string textFortranExponent(const std::string& word, const std::string& changed);
+std::string textUtf16();
+std::string textMatrixMarket(const std::string& name);  // the file's, printable
+std::string textFractionColumnHelp();
 
 // What the progress line says while a file is checked: `name` as it is printed.
 std::string textChecking(const std::string& name);

@@ -45,10 +45,17 @@ std::size_t utf8Length(const unsigned char* bytes, std::size_t size) {
 
 }  // namespace
 
-void Findings::flush() {
-  if (printer_ == nullptr || shown_.empty()) return;
-  printer_->print(shown_);
-  shown_.clear();
+void Findings::flush(std::size_t count) {
+  if (printer_ == nullptr || count == 0) return;
+  if (count == shown_.size()) {
+    printer_->print(shown_);
+    shown_.clear();
+    return;
+  }
+  const auto end = shown_.begin() + static_cast<std::ptrdiff_t>(count);
+  printer_->print(std::vector<Finding>(std::make_move_iterator(shown_.begin()),
+                                       std::make_move_iterator(end)));
+  shown_.erase(shown_.begin(), end);
 }
 
 std::uint64_t Findings::notShown(Kind kind) const {
@@ -67,6 +74,22 @@ Findings Findings::only(Severity severity) const {
   kept.totals_[static_cast<int>(severity)] = totals_[static_cast<int>(severity)];
   if (severity == Severity::kError) kept.foundErrors_ = foundErrors_;
   return kept;
+}
+
+void Findings::withdraw(std::uint64_t at, std::initializer_list<Kind> kinds) {
+  const auto taken = [&](const Finding& finding) {
+    if (finding.at != at ||
+        std::find(kinds.begin(), kinds.end(), finding.kind) == kinds.end())
+      return false;
+    // Helps go with a finding and are not counted.
+    if (finding.severity != Severity::kHelp) {
+      --counts_[static_cast<int>(finding.kind)];
+      --totals_[static_cast<int>(finding.severity)];
+      if (finding.severity == Severity::kError) --foundErrors_;
+    }
+    return true;
+  };
+  shown_.erase(std::remove_if(shown_.begin(), shown_.end(), taken), shown_.end());
 }
 
 std::string findingLine(const std::string& label, const Place* place, Severity severity,

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -63,7 +64,7 @@ class Findings {
   }
   void add(Finding finding) {
     shown_.push_back(std::move(finding));
-    if (printer_ != nullptr && shown_.size() >= kBatch) flush();
+    if (printer_ != nullptr && shown_.size() >= 2 * kBatch) flush(kBatch);
   }
   void add(Kind kind, std::uint64_t at, std::string text) {
     if (count(kind)) add(Finding{kind, true, at, std::move(text)});
@@ -73,7 +74,11 @@ class Findings {
     if (count(finding.kind, finding.severity)) add(std::move(finding));
   }
   // Hands the findings not yet printed to the printer, if any.
-  void flush();
+  void flush() { flush(shown_.size()); }
+
+  // Takes back the findings shown of these kinds at `at`: what was judged of
+  // a number that turns out to be part of a word that does not read.
+  void withdraw(std::uint64_t at, std::initializer_list<Kind> kinds);
 
   // Found, whether counted or not.
   std::uint64_t countOf(Kind kind) const { return counts_[static_cast<int>(kind)]; }
@@ -94,6 +99,10 @@ class Findings {
   std::array<std::uint64_t, 8> totals_{};  // by severity, room for each
   std::uint64_t foundErrors_ = 0;
   std::vector<Finding> shown_;
+
+  // Prints the first `count` of shown_. The last kBatch stay until the end,
+  // so that a withdraw() still finds what was judged of the latest words.
+  void flush(std::size_t count);
 };
 
 // "LABEL:LINE:COLUMN: SEVERITY: SENTENCE [KIND]" and its line end, LINE and

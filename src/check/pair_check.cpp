@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "matrix/load_rules.h"
 
@@ -28,7 +29,46 @@ void PairCheck::finish() {
   smallest_ = row_;
 }
 
+void PairCheck::takeUnknownColumn(std::uint32_t k) {
+  while (static_cast<std::int64_t>(k) >= rowEnd_) nextRow();
+  read_ = std::uint64_t{k} + 1;
+  before_ = 0;
+  columnAlone_ = false;
+}
+
+namespace {
+
+// The characters of the shortest text of `c`: a run reads no fewer for it.
+std::uint64_t digitsOf(std::int32_t c) {
+  std::uint64_t digits = c < 0 ? 2 : 1;
+  for (std::int64_t rest = std::llabs(std::int64_t{c}); rest >= 10; rest /= 10) ++digits;
+  return digits;
+}
+
+}  // namespace
+
+// A pair read by itself: a batch's numbers all have whitespace after them.
+// A value that begins where the column before ends, and has no sign, is the
+// fraction or exponent of that column, which a run reads as the next value.
+void PairCheck::judgeFraction(const PairSpan& pair) {
+  if (columnAlone_ && !std::isnan(pair.values[0]) && !std::signbit(pair.values[0]) &&
+      pair.places->at(0) == columnEnd_ && findings_.count(Kind::kFractionColumn)) {
+    findings_.add({Kind::kFractionColumn, true, columnAt_,
+                   textFractionColumn(dueColumn(columnPair_, entries_, columnRow_))});
+    findings_.add({Kind::kFractionColumnHelp, true, columnAt_, textFractionColumnHelp()});
+  }
+  columnAlone_ = pair.lastHasColumn;
+  if (!columnAlone_) return;
+  columnAt_ = pair.places->at(1);
+  columnEnd_ = columnAt_ + digitsOf(pair.columns[0]);
+  columnPair_ = pair.first;
+}
+
 void PairCheck::take(const PairSpan& pairs) {
+  if (pairs.count == 1)
+    judgeFraction(pairs);
+  else
+    columnAlone_ = false;
   const std::uint32_t whole = pairs.lastHasColumn ? pairs.count : pairs.count - 1;
   for (std::uint32_t p = 0; p < whole;) {
     while (static_cast<std::int64_t>(pairs.first) + p >= rowEnd_) nextRow();
@@ -42,6 +82,7 @@ void PairCheck::take(const PairSpan& pairs) {
     valueAlone_ = true;
     if (row_ != 0) stored(pairs.values[whole], 0, pairs, whole);
   }
+  columnRow_ = row_;
 }
 
 // Pairs p..end-1, all of the row at hand; where they end. Nearly every pair

@@ -19,6 +19,12 @@ class PairCheck {
 
   // The spans in turn, from the first pair on.
   void take(const PairSpan& pairs);
+  // Pair k, next after those taken, whose column is not known: a word that
+  // does not read, after the check's first error. Its rules are skipped.
+  void takeUnknownColumn(std::uint32_t k);
+  // The column taken last is not known after all: the next is judged as
+  // the first of its row.
+  void forgetColumn() { before_ = 0; }
   // Once the reader is done: the last row's part of the profile.
   void finish();
 
@@ -36,6 +42,7 @@ class PairCheck {
   void judgeOrder(std::int32_t c, const PairSpan& pairs, std::uint32_t p);
   void stored(double v, std::int64_t column, const PairSpan& pairs, std::uint32_t p);
   std::string column(std::uint32_t p, const PairSpan& pairs) const;
+  void judgeFraction(const PairSpan& pair);
 
   const std::int32_t* rowStart_;
   const std::uint32_t n_;
@@ -51,6 +58,12 @@ class PairCheck {
   std::uint64_t smallest_ = 0;
   std::uint64_t read_ = 0;
   bool valueAlone_ = false;
+  // A column read by itself, which the next value may follow with no
+  // whitespace between: where it begins and where its digits end.
+  bool columnAlone_ = false;
+  std::uint64_t columnAt_ = 0, columnEnd_ = 0;
+  std::uint32_t columnPair_ = 0;
+  std::uint64_t columnRow_ = 0;
   std::uint64_t zeros_ = 0, bandwidth_ = 0, profile_ = 0, tinies_ = 0;
 };
 

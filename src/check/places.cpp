@@ -106,3 +106,29 @@ std::uint64_t integerAt(const std::filesystem::path& file, std::uint64_t from,
   for (std::uint64_t k = 0; k <= skip; ++k) numbers >> value;
   return from + numbers.lastStart();
 }
+
+std::uint64_t wordStart(const std::filesystem::path& file, std::uint64_t at,
+                        std::uint64_t floor) {
+  constexpr std::size_t kStep = 4096;
+  std::ifstream in(file, std::ios_base::in | textFileMode());
+  char bytes[kStep];
+  while (at > floor) {
+    const auto size =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kStep, at - floor));
+    in.seekg(static_cast<std::streamoff>(at - size));
+    in.read(bytes, static_cast<std::streamsize>(size));
+    if (in.gcount() != static_cast<std::streamsize>(size)) return at;
+    for (std::size_t k = size; k > 0; --k, --at)
+      if (isSpace(bytes[k - 1])) return at;
+  }
+  return floor;
+}
+
+std::string bytesAt(const std::filesystem::path& file, std::uint64_t from,
+                    std::size_t count) {
+  std::ifstream in = openAt(file, from);
+  std::string bytes(count, '\0');
+  in.read(&bytes[0], static_cast<std::streamsize>(count));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return bytes;
+}

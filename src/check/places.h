@@ -64,3 +64,11 @@ std::string textAt(const std::filesystem::path& file, std::uint64_t offset, bool
 // is read by the number scanner from `from`, where one began before.
 std::uint64_t integerAt(const std::filesystem::path& file, std::uint64_t from,
                         std::uint64_t skip, std::size_t blockSize);
+
+// Where the word holding offset `at` begins: after the last whitespace
+// before `at`, and not before `floor`.
+std::uint64_t wordStart(const std::filesystem::path& file, std::uint64_t at,
+                        std::uint64_t floor);
+// The file's bytes from `from`, `count` of them at most.
+std::string bytesAt(const std::filesystem::path& file, std::uint64_t from,
+                    std::size_t count);

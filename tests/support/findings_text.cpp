@@ -18,7 +18,7 @@ void require(bool holds, const std::string& what) {
 
 std::string reducedFindings(const std::string& console, const std::string& name) {
   static const std::regex placed(
-      R"(^(\d+:\d+: )?(error|warning|note): .* \[([a-z-]+)\]$)");
+      R"(^(\d+:\d+: )?(error|warning|note|help): .* \[([a-z0-9-]+)\]$)");
   std::istringstream lines(console);
   std::string line, out;
   while (std::getline(lines, line)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -40,8 +41,10 @@ struct RunOptions {
   Stream standardOutput = Stream::File;
   Stream standardError = Stream::File;
   RunLimits limits;
+  // How long the run may take before it is killed (POSIX only).
+  std::chrono::seconds deadline{60};
 };
 
-// Runs the program and waits for it, killing it when it takes longer than a
-// minute. On POSIX this is a Session (support/session_posix.h) run to its end.
+// Runs the program and waits for it, killing it when it takes longer than
+// its deadline. On POSIX this is a Session (support/session_posix.h) run to its end.
 RunResult runProgram(const std::filesystem::path& exe, const RunOptions& options);

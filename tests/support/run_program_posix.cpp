@@ -103,7 +103,9 @@ std::string withoutTerminalReturns(const std::string& shown) {
 }  // namespace
 
 Session::Session(const fs::path& exe, const RunOptions& options)
-    : output_(options.standardOutput), error_(options.standardError) {
+    : output_(options.standardOutput),
+      error_(options.standardError),
+      deadline_(options.deadline) {
   const Stream input = options.standardInput, output = options.standardOutput,
                error = options.standardError;
   const fs::path in = capture_.path() / "stdin", out = capture_.path() / "stdout",
@@ -221,7 +223,7 @@ void Session::type(const std::string& keys) {
 }
 
 RunResult Session::finish() {
-  if (!endsWithin(std::chrono::minutes(1))) {
+  if (!endsWithin(deadline_)) {
     kill(pid_, SIGKILL);
     reaped(0);
   }

@@ -42,6 +42,7 @@ class Session {
   int pipe_ = -1;       // the reading end of an output pipe
   int errorPipe_ = -1;  // the reading end of an error pipe
   Stream output_, error_;
+  std::chrono::seconds deadline_;
   std::string shown_;  // what the terminal or pipe has given so far
   bool ended_ = false;
   int status_ = 0;
