@@ -236,6 +236,30 @@ TEST(CheckAll, ShowsEveryZeroAtItsPlaceInFileOrder) {
   }
 }
 
+// A diagonal value written "0,5" reads as 0, a zero, until the next number
+// fails in its word: the zero is taken back, also when it was the finding
+// that filled a batch, which must not have been printed yet.
+TEST(CheckAll, TakesBackWhatWasJudgedOfAWordThatFillsABatch) {
+  const unsigned n = 1100;
+  const auto last = static_cast<unsigned>(Findings::kBatch);
+  MatrixText matrix(n);
+  for (unsigned i = 1; i <= n; ++i)
+    matrix.diagonal(i, i < last ? "0" : i == last ? "0,5" : "1");
+  ScratchDir dir;
+  writeText("words.dat", matrix.text());
+  const Checked all = check({"words.dat"}, allShown());
+  const std::string cell = "A(" + std::to_string(last) + "," + std::to_string(last) + ")";
+  EXPECT_EQ(all.console.find(cell), std::string::npos) << cell;
+  std::size_t zeros = 0;
+  for (const std::string& line : linesOf(all.console))
+    if (endsWith(line, "[zero]")) ++zeros;
+  EXPECT_EQ(zeros, last - 1);
+  EXPECT_NE(all.console.find("[decimal-comma]"), std::string::npos);
+  EXPECT_TRUE(endsWith(all.console,
+                       "words.dat: 1 error, " + std::to_string(last - 1) + " warnings\n"))
+      << all.console.substr(all.console.size() - 300);
+}
+
 // A value is tiny when the stream library reads it as 0 < |v| <= T: each such
 // value, on the diagonal and off it, gets its warning at its place with its
 // text as written, and the summary counts them; the other findings stay.
