@@ -5,7 +5,6 @@
 #include <limits>
 #include <new>
 
-#include "convert/plain_decimal.h"
 #include "matrix/characters.h"
 #include "matrix/number_scanner.h"
 
@@ -261,11 +260,7 @@ bool MarketData::readValue(const char*& p, const char* end, MarketEntry& entry,
                            ShareFault& fault) const {
   const bool integer = header_.field == MarketField::kInteger;
   p = skipBlanks(p);
-  const char* next = nullptr;
-  if (!integer) {
-    next = readPlainDecimal(p, entry.value);
-    if (next == nullptr) next = NumberScanner::plainDouble(p, end, entry.value);
-  }
+  const char* next = integer ? nullptr : NumberScanner::plainDouble(p, end, entry.value);
   if (next == nullptr) {
     next = fieldEnd(p);
     if (!numberText(p, next, integer)) return fault.fail(LineFault::kValue, p);

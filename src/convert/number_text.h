@@ -14,6 +14,9 @@ inline char* putValue(char* to, double value) {
   return std::to_chars(to, to + kValueBytes, value).ptr;
 }
 
+// In 32 bits where it fits: a 32-bit build divides 64-bit numbers by a call.
 inline char* putInteger(char* to, std::uint64_t value) {
+  if (value <= 0xFFFFFFFFu)
+    return std::to_chars(to, to + kIntegerBytes, static_cast<std::uint32_t>(value)).ptr;
   return std::to_chars(to, to + kIntegerBytes, value).ptr;
 }
