@@ -128,11 +128,11 @@ RowParts::RowParts(std::uint32_t n, unsigned parts, const std::int32_t* rowStart
 MarketData::MarketData(const std::filesystem::path& file, const MarketHeader& header,
                        const WorkPlan& plan, WorkCrew& crew)
     : file_(file), header_(header), plan_(plan), crew_(crew) {
-  for (std::vector<EntryShare>& set : sets_) set.resize(parts());
-  for (unsigned w = 0; w < parts(); ++w)
+  for (std::vector<EntryShare>& set : sets_) set.resize(shares());
+  for (unsigned s = 0; s < shares(); ++s)
     faults_.push_back(std::make_unique<ShareFault>());
-  texts_.resize(parts());
-  unread_.resize(parts());
+  texts_.resize(shares());
+  unread_.resize(shares());
 }
 
 MarketData::~MarketData() = default;
@@ -151,17 +151,16 @@ void MarketData::onParts(const WorkCrew::Job& job) {
 void MarketData::openParts() {
   files_.clear();
   for (unsigned w = 0; w < parts(); ++w) {
-    files_.push_back(std::make_unique<std::ifstream>());
-    files_[w]->rdbuf()->pubsetbuf(nullptr, 0);
-    files_[w]->open(file_, std::ios_base::in | std::ios_base::binary);
-    texts_[w].position = 0;
+    files_.push_back(std::make_unique<PartFile>());
+    files_[w]->in.rdbuf()->pubsetbuf(nullptr, 0);
+    files_[w]->in.open(file_, std::ios_base::in | std::ios_base::binary);
+    files_[w]->position = 0;
   }
 }
 
-// Up to `size` more bytes of the file into part w's text, after those it
+// Up to `size` more bytes of the file into the share's text, after those it
 // holds; returns how many. Short of `size`, the file has ended there.
-std::size_t MarketData::readMore(unsigned w, std::size_t size) {
-  ShareText& share = texts_[w];
+std::size_t MarketData::readMore(ShareText& share, PartFile& file, std::size_t size) {
   // Room for a line feed after the last byte, too.
   const std::size_t want = share.size + size + 1;
   if (share.capacity < want) {
@@ -171,26 +170,25 @@ std::size_t MarketData::readMore(unsigned w, std::size_t size) {
     share.text = std::move(text);
     share.capacity = capacity;
   }
-  std::streambuf& file = *files_[w]->rdbuf();
+  std::streambuf& in = *file.in.rdbuf();
   const std::uint64_t at = share.at + share.size;
   std::streamsize got = 0;
-  if (share.position == at ||
-      file.pubseekpos(static_cast<std::streamoff>(at), std::ios_base::in) ==
+  if (file.position == at ||
+      in.pubseekpos(static_cast<std::streamoff>(at), std::ios_base::in) ==
           std::streampos(static_cast<std::streamoff>(at)))
-    got = file.sgetn(share.text.get() + share.size, static_cast<std::streamsize>(size));
+    got = in.sgetn(share.text.get() + share.size, static_cast<std::streamsize>(size));
   const std::size_t read = got > 0 ? static_cast<std::size_t>(got) : 0;
   share.size += read;
-  share.position = read > 0 ? at + read : kNoEnd;
+  file.position = read > 0 ? at + read : kNoEnd;
   if (read < size) share.endOfFile = share.at + share.size;
   return read;
 }
 
-// Part w's share of a batch: the lines that begin in bytes first..last-1 of
-// the file, the last of them read on to its end. A line begins at `first`
-// when `lineBegins`, and after each line feed.
+// A share of a batch: the lines that begin in bytes first..last-1 of the
+// file, the last of them read on to its end. A line begins at `first` when
+// `lineBegins`, and after each line feed.
 void MarketData::readShare(std::uint64_t first, std::uint64_t last, bool lineBegins,
-                           unsigned w) {
-  ShareText& share = texts_[w];
+                           ShareText& share, PartFile& file) {
   share.begin = share.end = nullptr;
   share.size = 0;
   share.endOfFile = kNoEnd;
@@ -198,7 +196,7 @@ void MarketData::readShare(std::uint64_t first, std::uint64_t last, bool lineBeg
   // Else the byte before the share says whether a line begins at its first.
   share.at = lineBegins ? first : first - 1;
   const std::size_t span = static_cast<std::size_t>(last - share.at);
-  readMore(w, span + kLineRest);
+  readMore(share, file, span + kLineRest);
   const char* const text = share.text.get();
   const char* begin = text;
   if (!lineBegins) {
@@ -224,7 +222,7 @@ void MarketData::readShare(std::uint64_t first, std::uint64_t last, bool lineBeg
       share.end = share.text.get() + share.size + 1;
       break;
     }
-    readMore(w, step);
+    readMore(share, file, step);
   }
   // Reading on may have moved the text.
   share.begin = share.text.get() + (begin - text);
@@ -272,11 +270,11 @@ bool MarketData::readValue(const char*& p, const char* end, MarketEntry& entry,
   return true;
 }
 
-// Share w's lines into its entries, up to the first that does not read.
-void MarketData::parse(unsigned w) {
-  const ShareText& text = texts_[w];
-  EntryShare& share = (*shares_)[w];
-  ShareFault& fault = *faults_[w];
+// Share s's lines into its entries, up to the first that does not read.
+void MarketData::parse(unsigned s) {
+  const ShareText& text = texts_[s];
+  EntryShare& share = (*shares_)[s];
+  ShareFault& fault = *faults_[s];
   fault = ShareFault{};
   // Filled here and given back at the end: the shares' vectors lie side by
   // side, and a thread that wrote its own vector's end would slow its
@@ -314,13 +312,14 @@ void MarketData::parse(unsigned w) {
   }
 }
 
-// Part w's share of the batch from `from`, where a line begins, read and
-// parsed.
-void MarketData::readAndParse(std::uint64_t from, unsigned w) {
+// Share s of the batch from `from`, where a line begins, read with part w's
+// file and parsed.
+void MarketData::readAndParse(std::uint64_t from, unsigned s, unsigned w) {
   const std::uint64_t size = std::max<std::size_t>(plan_.marketBatch, 1);
-  readShare(from + size * w / parts(), from + size * (w + 1) / parts(), w == 0, w);
-  parse(w);
-  if (header_.format == MarketFormat::kCoordinate) summarize((*shares_)[w]);
+  readShare(from + size * s / shares(), from + size * (s + 1) / shares(), s == 0,
+            texts_[s], *files_[w]);
+  parse(s);
+  if (header_.format == MarketFormat::kCoordinate) summarize((*shares_)[s]);
 }
 
 // What is wrong with entry k (from 0), the one that `fault` stopped at; its
@@ -373,7 +372,7 @@ Finding MarketData::findingOf(const ShareFault& fault, std::uint64_t k) const {
 bool MarketData::parsed() {
   const std::uint64_t due = header_.entries;
   std::uint64_t first = done_;
-  for (unsigned w = 0; w < parts(); ++w) {
+  for (unsigned w = 0; w < shares(); ++w) {
     const ShareText& text = texts_[w];
     const auto atOf = [&text](const char* p) {
       return text.at + static_cast<std::uint64_t>(p - text.text.get());
@@ -417,8 +416,7 @@ void MarketData::placeCells() {
     return before * n - before * j / 2;
   };
   const std::uint64_t diagonalOffset = symmetry == MarketSymmetry::kSkewSymmetric ? 1 : 0;
-  const WorkCrew::Job placing = [&](unsigned w) {
-    EntryShare& share = (*shares_)[w];
+  const auto place = [&](EntryShare& share) {
     if (share.entries.empty()) return summarize(share);
     // The column of the share's first entry: the last that starts at or before it.
     std::uint64_t low = 1, high = n;
@@ -443,7 +441,9 @@ void MarketData::placeCells() {
     }
     summarize(share);
   };
-  onParts(placing);
+  onParts([&](unsigned w) {
+    for (unsigned s = w; s < shares(); s += parts()) place((*shares_)[s]);
+  });
 }
 
 bool MarketData::pass(EntryStage& stage) {
@@ -458,15 +458,18 @@ bool MarketData::pass(EntryStage& stage) {
     const bool reading = from < end_;
     if (!reading && !taking) break;
     std::fill(unread_.begin(), unread_.end(), 0);
+    nextShare_ = 0;
     const WorkCrew::Job job = [&](unsigned w) {
       if (taking) stage.take(*taking_, w, parts());
       if (!reading) return;
-      if (crew_.size() == 0) return readAndParse(from, w);
-      // Memory that this thread cannot have leaves its share to the caller.
-      try {
-        readAndParse(from, w);
-      } catch (const std::bad_alloc&) {
-        unread_[w] = 1;
+      if (crew_.size() == 0) return readAndParse(from, 0, 0);
+      for (unsigned s = nextShare_++; s < shares(); s = nextShare_++) {
+        // Memory that this thread cannot have leaves the share to the caller.
+        try {
+          readAndParse(from, s, w);
+        } catch (const std::bad_alloc&) {
+          unread_[s] = 1;
+        }
       }
     };
     onParts(job);
@@ -476,12 +479,12 @@ bool MarketData::pass(EntryStage& stage) {
     }
     if (!reading) break;
     std::uint64_t next = from + size;
-    for (unsigned w = 0; w < parts(); ++w) {
-      if (unread_[w] != 0)
-        readAndParse(from, w);
+    for (unsigned s = 0; s < shares(); ++s) {
+      if (unread_[s] != 0)
+        readAndParse(from, s, 0);
       else if (crew_.size() > 0)
-        onCrew_ += (*shares_)[w].entries.size();
-      const ShareText& text = texts_[w];
+        onCrew_ += (*shares_)[s].entries.size();
+      const ShareText& text = texts_[s];
       end_ = std::min(end_, text.endOfFile);
       if (text.end != nullptr)
         next = std::max(next,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -100,6 +101,9 @@ class MarketData {
 
   // The parts a stage is taken in: the crew's threads, or one.
   unsigned parts() const { return crew_.size() > 0 ? crew_.size() : 1; }
+  // The shares of a batch: a few for each thread, which take them in turn,
+  // so that one that starts late or goes slowly holds the others up little.
+  unsigned shares() const { return crew_.size() > 0 ? crew_.size() * 4 : 1; }
   // Runs job(w) for every part: on the crew, or here.
   void onParts(const WorkCrew::Job& job);
   // Entries read on the crew's threads, over all passes; and the passes.
@@ -108,9 +112,9 @@ class MarketData {
 
  private:
   static constexpr std::uint64_t kNoEnd = ~std::uint64_t{0};
-  // One part's share of a batch, read by the part's own thread: the lines
-  // that begin in its bytes of the file, begin..end, the last ending in a
-  // line feed (one is put after the file's last byte when it has none).
+  // One share of a batch, read by the thread that takes it: the lines that
+  // begin in its bytes of the file, begin..end, the last ending in a line
+  // feed (one is put after the file's last byte when it has none).
   struct ShareText {
     std::unique_ptr<char[]> text;
     std::size_t capacity = 0;
@@ -119,18 +123,23 @@ class MarketData {
     const char* begin = nullptr;
     const char* end = nullptr;
     std::uint64_t endOfFile = kNoEnd;  // where the reading met the file's end
-    std::uint64_t position = kNoEnd;   // where the part's file stands, when known
+  };
+  // The file as one thread reads it.
+  struct PartFile {
+    std::ifstream in;
+    std::uint64_t position = kNoEnd;  // where it stands, when known
   };
   // What stopped a share's parse.
   struct ShareFault;
 
-  std::size_t readMore(unsigned w, std::size_t size);
-  void readShare(std::uint64_t first, std::uint64_t last, bool lineBegins, unsigned w);
+  std::size_t readMore(ShareText& share, PartFile& file, std::size_t size);
+  void readShare(std::uint64_t first, std::uint64_t last, bool lineBegins,
+                 ShareText& share, PartFile& file);
   bool readCell(const char*& p, MarketEntry& entry, ShareFault& fault) const;
   bool readValue(const char*& p, const char* end, MarketEntry& entry,
                  ShareFault& fault) const;
-  void parse(unsigned w);
-  void readAndParse(std::uint64_t from, unsigned w);
+  void parse(unsigned s);
+  void readAndParse(std::uint64_t from, unsigned s, unsigned w);
   Finding findingOf(const ShareFault& fault, std::uint64_t k) const;
   bool parsed();
   void placeCells();
@@ -140,9 +149,10 @@ class MarketData {
   const MarketHeader header_;
   const WorkPlan& plan_;
   WorkCrew& crew_;
-  // By part: the file as its thread reads it, its text, its fault, whether
-  // its thread had no memory for its share.
-  std::vector<std::unique_ptr<std::ifstream>> files_;
+  // By part: the file as its thread reads it. By share: its text, its
+  // fault, whether the thread that took it had no memory for it.
+  std::vector<std::unique_ptr<PartFile>> files_;
+  std::atomic<unsigned> nextShare_{0};  // the share to be taken next
   std::vector<ShareText> texts_;
   std::vector<std::unique_ptr<ShareFault>> faults_;
   std::vector<unsigned char> unread_;

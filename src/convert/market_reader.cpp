@@ -146,11 +146,12 @@ void touch(T* array, std::uint64_t first, std::uint64_t last) {
 // change; the diagonal's cells go to the diagonal. The first entry out of row
 // order, or past the room made, ends the pass, and the rows are counted
 // instead. Here, each batch's shares are held to the order by what they hold
-// and each is given its first place; then each part places its own share's.
+// and each is given its first place; then each part places the entries of
+// every parts-th share from its own.
 class InOrderStage final : public EntryStage {
  public:
   InOrderStage(LowerArrays& m, std::uint64_t room, MarketData& data)
-      : m_(m), room_(room), data_(data), firsts_(data.parts()) {}
+      : m_(m), room_(room), data_(data), firsts_(data.shares()) {}
 
   void prepare(const std::vector<EntryShare>& shares) override {
     std::int32_t* const rowStart = m_.rowStart.get();
@@ -185,22 +186,24 @@ class InOrderStage final : public EntryStage {
     aheadFrom_ = touched_;
     aheadTo_ = touched_ = std::max(touched_, std::min(room_, placed_ + kAhead));
   }
-  void take(const std::vector<EntryShare>& shares, unsigned w, unsigned) override {
+  void take(const std::vector<EntryShare>& shares, unsigned w, unsigned parts) override {
     if (outOfOrder_) return;
     touchPart(w, aheadFrom_, aheadTo_);
     std::int32_t* const rowStart = m_.rowStart.get();
-    std::uint64_t k = firsts_[w];
-    std::uint32_t row = 0;
-    for (const MarketEntry& e : shares[w].entries) {
-      if (e.column >= e.row) continue;
-      // The rows that begin here, after the share's first entry.
-      if (k != firsts_[w])
-        for (std::uint32_t i = row + 1; i <= e.row; ++i)
-          rowStart[i] = static_cast<std::int32_t>(k);
-      row = e.row;
-      m_.offVal[k] = e.value;
-      m_.offCol[k] = static_cast<std::int32_t>(e.column);
-      ++k;
+    for (std::size_t s = w; s < shares.size(); s += parts) {
+      std::uint64_t k = firsts_[s];
+      std::uint32_t row = 0;
+      for (const MarketEntry& e : shares[s].entries) {
+        if (e.column >= e.row) continue;
+        // The rows that begin here, after the share's first entry.
+        if (k != firsts_[s])
+          for (std::uint32_t i = row + 1; i <= e.row; ++i)
+            rowStart[i] = static_cast<std::int32_t>(k);
+        row = e.row;
+        m_.offVal[k] = e.value;
+        m_.offCol[k] = static_cast<std::int32_t>(e.column);
+        ++k;
+      }
     }
   }
   bool stopped(Finding&) override { return outOfOrder_; }
