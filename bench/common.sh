@@ -12,15 +12,21 @@ printf '#!/bin/sh\nexit 0\n' >"$scratch/bin/less"
 chmod +x "$scratch/bin/less"
 
 # One timed run of "$@" in directory $1: prints wall milliseconds and peak KiB.
+# Nobody watches it: its standard error goes to a file too, so that a run
+# started from a terminal shows no progress line. With ON_TERMINAL set, the
+# run has a pseudo-terminal of its own for all three streams instead, as a
+# person at a terminal starts it (script, of util-linux).
 measure() {
   local dir=$1
   shift
   local start end
+  local run=("$@")
+  [ -n "${ON_TERMINAL:-}" ] && run=(script -qefc "$(printf '%q ' "$@")" /dev/null)
   # Every run starts with nothing left to write back from the one before.
   sync
   start=$(date +%s%N)
-  (cd "$dir" && PATH="$scratch/bin:$PATH" /usr/bin/time -f %M -o "$scratch/rss" "$@" \
-    </dev/null >/dev/null)
+  (cd "$dir" && PATH="$scratch/bin:$PATH" /usr/bin/time -f %M -o "$scratch/rss" \
+    "${run[@]}" </dev/null >/dev/null 2>"$scratch/stderr")
   end=$(date +%s%N)
   echo "$(((end - start) / 1000000)) $(tail -n 1 "$scratch/rss")"
 }

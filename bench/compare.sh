@@ -7,8 +7,12 @@
 #   GENERATOR is bench/make_matrix built for this machine; BEFORE and AFTER
 #   are the two programs, Windows programs (*.exe) run under Wine.
 # Environment: RUNS (default 9) runs of each; WORKLOADS (default: W1 W2);
+#              ARGS the options both are run with (default none; "--check"
+#              times the check of each file);
 #              SCRATCH a directory for the files (default: a new one under
-#              TMPDIR); WINEPREFIX, for Windows programs, the Wine prefix.
+#              TMPDIR); WINEPREFIX, for Windows programs, the Wine prefix;
+#              ON_TERMINAL, when set, each run on a pseudo-terminal of its own,
+#              standard error too (common.sh), to time the progress line.
 # Every timed run starts without an output.txt, as in run_win32.sh.
 set -euo pipefail
 
@@ -16,6 +20,8 @@ generator=$(realpath "$1")
 before=$(realpath "$2")
 after=$(realpath "$3")
 runs=${RUNS:-9}
+workloads="W1 W2"
+read -r -a args <<<"${ARGS:-}"
 # shellcheck source=bench/common.sh
 . "$(dirname "$0")/common.sh"
 
@@ -44,25 +50,36 @@ workload() {
   mkdir -p "$dir/before" "$dir/after"
   generate "$dir/before" "$order" "$perMille"
   cp "$dir/before/filematr.dat" "$dir/after/filematr.dat"
-  # A first run of each, untimed: both write the same table.
-  fresh "$dir/before" "${starter[@]}" "$before" >/dev/null
-  fresh "$dir/after" "${starter[@]}" "$after" >/dev/null
-  cmp -s "$dir/before/output.txt" "$dir/after/output.txt" ||
-    { echo "$name: the two programs wrote different tables" >&2; exit 1; }
+  # A first run of each, untimed: both write the same table, or say the
+  # same of the file.
+  local say
+  for say in before after; do
+    rm -f "$dir/$say/output.txt"
+    (cd "$dir/$say" && PATH="$scratch/bin:$PATH" "${starter[@]}" "${!say}" "${args[@]}" \
+      </dev/null | tr -d '\r' >"$dir/said.$say")
+  done
+  cmp -s "$dir/said.before" "$dir/said.after" ||
+    { echo "$name: the two programs said different things" >&2; exit 1; }
+  if [ -e "$dir/before/output.txt" ] &&
+    ! cmp -s "$dir/before/output.txt" "$dir/after/output.txt"; then
+    echo "$name: the two programs wrote different tables" >&2
+    exit 1
+  fi
 
   : >"$dir/t.before"
   : >"$dir/t.after"
   for ((r = 0; r < runs; ++r)); do
     if ((r % 2 == 0)); then
-      fresh "$dir/before" "${starter[@]}" "$before" >>"$dir/t.before"
-      fresh "$dir/after" "${starter[@]}" "$after" >>"$dir/t.after"
+      fresh "$dir/before" "${starter[@]}" "$before" "${args[@]}" >>"$dir/t.before"
+      fresh "$dir/after" "${starter[@]}" "$after" "${args[@]}" >>"$dir/t.after"
     else
-      fresh "$dir/after" "${starter[@]}" "$after" >>"$dir/t.after"
-      fresh "$dir/before" "${starter[@]}" "$before" >>"$dir/t.before"
+      fresh "$dir/after" "${starter[@]}" "$after" "${args[@]}" >>"$dir/t.after"
+      fresh "$dir/before" "${starter[@]}" "$before" "${args[@]}" >>"$dir/t.before"
     fi
   done
 
-  printf '%s: order %s (medians of %s runs each)\n' "$name" "$order" "$runs"
+  printf '%s: order %s%s (medians of %s runs each)\n' "$name" "$order" \
+    "${args[*]:+, ${args[*]}}" "$runs"
   printf '  %-34s %11s %13s\n' "" "wall" "peak RSS"
   report "before" "$dir/t.before"
   report "after" "$dir/t.after"

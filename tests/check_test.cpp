@@ -22,6 +22,7 @@
 #include "support/matrix_text.h"
 #include "support/pair_outcome.h"
 #include "support/paths.h"
+#include "support/recording_sink.h"
 #include "support/refusals.h"
 #include "support/strings.h"
 #include "support/texts.h"
@@ -34,11 +35,13 @@ struct Checked {
   std::string console;
 };
 
-// `tritable --check` on the named files, in-process, in the working directory.
-Checked check(const std::vector<std::string>& names, const WorkPlan& plan = WorkPlan{}) {
+// `tritable --check` on the named files, in-process, in the working directory;
+// with `picture`, `tritable --check --picture`.
+Checked check(const std::vector<std::string>& names, const WorkPlan& plan = WorkPlan{},
+              bool picture = false) {
   std::ostringstream out;
   Checked checked;
-  checked.status = checkFiles(names, false, plan, out);
+  checked.status = checkFiles(names, picture, plan, out);
   checked.console = out.str();
   return checked;
 }
@@ -76,6 +79,19 @@ TEST_P(CheckFixture, GivesItsFindingsAndSummary) {
       EXPECT_EQ(got.status, endsWith(expected, "0 errors, 0 warnings\n") ? 0 : 1);
     }
   }
+  // With --picture, a file with errors gets a note instead of the picture,
+  // and the status stays.
+  ScratchDir dir;
+  writeText(name, text);
+  const std::size_t counts = expected.rfind('\n', expected.size() - 2) + 1;
+  const bool errors = !startsWith(expected.substr(counts), "0 errors, ");
+  const Checked got = check({name}, WorkPlan{}, true);
+  EXPECT_EQ(reducedFindings(got.console, name),
+            expected + (errors ? "note [picture]\n"
+                               : "not about " + name + ": " + kPictureWritten))
+      << got.console;
+  EXPECT_EQ(got.status, check({name}).status);
+  EXPECT_EQ(fs::exists(kPictureFileName), !errors);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, CheckFixture,
@@ -364,6 +380,59 @@ TEST_P(CheckAgainstRun, ErrsExactlyWhereTheRunRefuses) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, CheckAgainstRun, testing::ValuesIn(everyFixture()),
                          [](const auto& info) { return fixtureName(info.param); });
+
+// A sink beside the check is handed what the check reads, as a run loads it,
+// until the check finds an error: a column past the order, which the walk
+// hands over, or an entry count whose arrays a run refuses, after which the
+// check reads on.
+TEST(CheckBeside, IsHandedWhatTheCheckReadsUntilItFindsAnError) {
+  MatrixText matrix(100);
+  for (unsigned i = 2; i <= 100; ++i)
+    for (unsigned j = 1; j < i; j += 1 + i % 3)
+      matrix.pair(i, std::to_string(j) + ".5", j);
+  const std::string clean = matrix.text();
+  const std::string pastOrder = MatrixText(matrix).word(2 * 1000 + 1, "101").text();
+  const std::string tooLarge = MatrixText(65537).entryCount(2147483647).text();
+  for (const WorkPlan& plan : {WorkPlan{}, pairPlan(3, 64, 7)}) {
+    SCOPED_TRACE("threads " + std::to_string(plan.threads));
+    ScratchDir dir;
+    writeText(kMatrixFileName, clean);
+    RecordingSink beside;
+    EXPECT_EQ(checkFile(kMatrixFileName, plan, false, &beside).findings.errors(), 0u);
+    const LowerMatrix m(WorkPlan{});
+    EXPECT_TRUE(beside.inOrder);
+    EXPECT_EQ(beside.parts.back(), 'e');
+    ASSERT_EQ(beside.n, m.n);
+    for (std::uint32_t i = 1; i <= m.n; ++i)
+      EXPECT_EQ(beside.diagonalValues[i - 1].value, m.diag[i]);
+    EXPECT_EQ(beside.rowStart,
+              std::vector<std::int32_t>(m.rowStart, m.rowStart + m.n + 2));
+    ASSERT_EQ(beside.pairNumbers.size(), 2 * std::size_t{m.nnz});
+    for (std::uint32_t k = 0; k < m.nnz; ++k) {
+      EXPECT_EQ(beside.pairNumbers[2 * k].value, m.offVal[k]);
+      EXPECT_EQ(beside.pairNumbers[2 * k + 1].value, m.offCol[k]);
+    }
+
+    writeText(kMatrixFileName, pastOrder);
+    beside = RecordingSink();
+    EXPECT_EQ(checkFile(kMatrixFileName, plan, false, &beside)
+                  .findings.countOf(Kind::kColumnRange),
+              1u);
+    EXPECT_TRUE(beside.inOrder);
+    EXPECT_EQ(beside.parts.find('e'), std::string::npos) << beside.parts;
+    EXPECT_LE(beside.pairNumbers.size(), 2 * 1000u);
+    if (plan.threads == 1) {
+      EXPECT_EQ(beside.pairNumbers.size(), 2 * 1000u);
+    }
+
+    writeText(kMatrixFileName, tooLarge);
+    beside = RecordingSink();
+    EXPECT_EQ(checkFile(kMatrixFileName, plan, false, &beside)
+                  .findings.countOf(Kind::kTooLarge),
+              1u);
+    EXPECT_EQ(beside.parts, "o" + std::string(65537, 'd'));
+  }
+}
 
 // Files too large to keep in the folder: an entry count whose arrays a run
 // refuses (the check goes on), and a row start that is read again for its

@@ -9,6 +9,7 @@
 #include "support/program_test.h"
 #include "support/session_posix.h"
 #include "support/strings.h"
+#include "support/terminal_screen.h"
 #include "support/texts.h"
 
 namespace {
@@ -137,6 +138,84 @@ TEST_F(CompleteRun, CheckedPictureIsTheRunsPicture) {
   EXPECT_TRUE(r.console != kPictureWritten && endsWith(r.console, kPictureWritten))
       << r.console;
   EXPECT_TRUE(readBytes(dir.path() / "output.png") == picture);
+}
+
+// The program but for its progress plan: the line shows for work of any
+// size, updated at every block it reads or writes.
+const char kQuickProgress[] = TRITABLE_QUICK_PROGRESS;
+
+// Runs with somebody watching standard error, or not.
+class WatchedRun : public ProgramTest {
+ protected:
+  RunResult quick(const std::vector<std::string>& args, Stream error,
+                  Stream output = Stream::Terminal) const {
+    RunOptions o = options(args);
+    o.standardOutput = output;
+    o.standardError = error;
+    return runProgram(kQuickProgress, o);
+  }
+};
+
+// On a terminal the line shows how far each stage has come, and goes before
+// anything else is printed and at the end: the terminal then shows what it
+// shows when standard error is a file.
+TEST_F(WatchedRun, TheLineShowsAndTheConsoleEndsAsWithoutIt) {
+  const std::string zeros = readText(dataDir() / "tables" / "stored_zeros.dat");
+  writeText(dir.path() / "a\x1b[31mred.dat", zeros);
+  struct Case {
+    const char* what;
+    std::string matrix;
+    std::vector<std::string> args;
+    std::vector<std::string> lines;  // what the line says, each at least once
+  };
+  const std::string reading = "\rtritable: reading filematr.dat ";
+  const std::string writing = "\rtritable: writing output.txt ";
+  for (const Case& c :
+       {Case{"a run with zero reports", zeros, {}, {reading, writing}},
+        Case{"a run with the picture", zeros, {"--picture"}, {reading, writing}},
+        Case{"a refused file", "3\n4 5 x\n0 0 0 0\n", {}, {reading}},
+        Case{"a check", zeros, {"--check"}, {"\rtritable: checking filematr.dat "}},
+        Case{"a check of a name with an escape",
+             zeros,
+             {"--check", "a\x1b[31mred.dat"},
+             {"\rtritable: checking a\\x1B[31mred.dat 0 % (0 of 63 bytes)"}}}) {
+    SCOPED_TRACE(c.what);
+    matrix(c.matrix);
+    const RunResult plain = quick(c.args, Stream::File);
+    const std::string table = readBytes(dir.path() / "output.txt");
+    const RunResult shown = quick(c.args, Stream::Terminal);
+    for (const std::string& line : c.lines)
+      EXPECT_NE(shown.console.find(line), std::string::npos) << line << "\n"
+                                                             << shown.console;
+    EXPECT_EQ(screenOf(shown.console), plain.console) << shown.console;
+    EXPECT_EQ(shown.console.find('\x1b'), std::string::npos) << shown.console;
+    EXPECT_EQ(shown.status, plain.status);
+    EXPECT_TRUE(readBytes(dir.path() / "output.txt") == table);
+    EXPECT_EQ(plain.errors, "");
+  }
+}
+
+// A file or a pipe is nobody watching: nothing is written to standard error,
+// and standard output is what the program always writes.
+TEST_F(WatchedRun, NothingGoesToAFileOrAPipe) {
+  matrixFrom(dataDir() / "tables" / "stored_zeros.dat");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, std::vector<std::string>{"--check"}}) {
+    for (const Stream error : {Stream::File, Stream::Pipe}) {
+      for (const Stream output : {Stream::Terminal, Stream::File}) {
+        SCOPED_TRACE(std::string(args.empty() ? "run" : "check") + ", errors to a " +
+                     (error == Stream::File ? "file" : "pipe") + ", output to a " +
+                     (output == Stream::File ? "file" : "terminal"));
+        RunOptions o = options(args);
+        o.standardOutput = output;
+        const RunResult usual = runWith(o);
+        const RunResult r = quick(args, error, output);
+        EXPECT_EQ(r.errors, "");
+        EXPECT_EQ(r.console, usual.console);
+        EXPECT_EQ(r.status, usual.status);
+      }
+    }
+  }
 }
 
 }  // namespace

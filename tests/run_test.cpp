@@ -95,9 +95,11 @@ TEST_F(Run, HelpAndVersionOpenCreateOrChangeNoFile) {
   }
   // The usage names every option; the version is all there is to say.
   const RunResult help = run({"--help"});
-  for (const char* option : {"--help", "-h", "/?", "--version", "--picture", "--check",
-                             "tritable --check shows where a refused file is wrong",
-                             "tritable --convert [--lower] IN OUT", "--lower"})
+  for (const char* option :
+       {"--help", "-h", "/?", "--version", "--picture", "--check",
+        "tritable --check writes no table: it says where files have what a\n"
+        "run refuses, and what a run accepts that looks like a mistake",
+        "man -l man/tritable.1", "tritable --convert [--lower] IN OUT", "--lower"})
     EXPECT_NE(help.console.find(option), std::string::npos) << option;
   EXPECT_EQ(run({"--version"}).console, version);
 }
@@ -271,8 +273,33 @@ TEST_F(Run, CheckedFileWithAnErrorGetsNoPicture) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.console.find("picture is"), std::string::npos) << r.console;
   EXPECT_NE(r.console.find("[column-range]"), std::string::npos) << r.console;
+  // It says so last, where the picture would have been named.
+  EXPECT_TRUE(endsWith(
+      r.console, "\nfilematr.dat: note: no picture of a file with errors [picture]\n"))
+      << r.console;
   EXPECT_EQ(readBytes(dir.path() / "output.png"), "an earlier picture");
   EXPECT_EQ(fs::last_write_time(dir.path() / "output.png"), stamp);
+}
+
+// Standard error in a file is nobody watching: nothing is written there, by
+// the program whose progress line shows for any work either, and the console
+// is the program's own.
+TEST_F(Run, ProgressLineGoesToNoFile) {
+  struct Case {
+    std::string matrix;
+    std::vector<std::string> args;
+  };
+  const std::string zeros = readText(dataDir() / "tables" / "stored_zeros.dat");
+  for (const Case& c : {Case{zeros, {"--check"}}, Case{zeros, {"--check", "--picture"}},
+                        Case{"3\n4 5 x\n0 0 0 0\n", {}}}) {
+    SCOPED_TRACE(c.matrix + (c.args.empty() ? "" : " " + c.args.back()));
+    matrix(c.matrix);
+    const RunResult usual = run(c.args);
+    const RunResult quick = runProgram(TRITABLE_QUICK_PROGRESS, options(c.args));
+    EXPECT_EQ(quick.errors, "");
+    EXPECT_EQ(quick.console, usual.console);
+    EXPECT_EQ(quick.status, usual.status);
+  }
 }
 
 TEST_F(Run, TableThatIsTheMatrixFileUnderAnotherNameIsRefusedBeforeEitherChanges) {

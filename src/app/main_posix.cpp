@@ -34,7 +34,7 @@ int main(int argc, char* argv[]) {
   writeErrorsNotSignals();
   try {
     return runTritable(readOptions(std::vector<std::string>(argv + 1, argv + argc)),
-                       WorkPlan::forThisMachine());
+                       WorkPlan::forThisMachine(), ProgressPlan::forPeople());
   } catch (const std::bad_alloc& xx) {
     return stopRun(kMemAllocError);
   }

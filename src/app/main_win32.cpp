@@ -27,7 +27,8 @@ int wmain(int argc, wchar_t* argv[], wchar_t*[]) {
   try {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.push_back(utf8(argv[i]));
-    return runTritable(readOptions(args), WorkPlan::forThisMachine());
+    return runTritable(readOptions(args), WorkPlan::forThisMachine(),
+                       ProgressPlan::forPeople());
   } catch (const std::bad_alloc& xx) {
     return stopRun(kMemAllocError);
   }

@@ -27,11 +27,11 @@ int toldOrFailed(int status) {
   return std::cout.fail() ? 1 : status;
 }
 
-int check(const Options& options, const WorkPlan& plan) {
+int check(const Options& options, const WorkPlan& plan, Progress& progress) {
   if (options.picture && options.files.size() > 1) return usageError(kPictureOfOneFile);
   const std::vector<std::string> files =
       options.files.empty() ? std::vector<std::string>{kMatrixFileName} : options.files;
-  return toldOrFailed(checkFiles(files, options.picture, plan, std::cout));
+  return toldOrFailed(checkFiles(files, options.picture, plan, std::cout, &progress));
 }
 
 int convert(const Options& options, const WorkPlan& plan) {
@@ -67,7 +67,8 @@ int writeResults(LowerMatrix& ob, const Options& options, const WorkPlan& plan) 
   return 0;
 }
 
-int runTritable(const Options& options, const WorkPlan& plan) {
+int runTritable(const Options& options, const WorkPlan& plan,
+                const ProgressPlan& progressPlan) {
   if (!options.unknown.empty())
     return usageError(std::string(kUnknownOption) + "'" + options.unknown + "'");
   if (options.help) {
@@ -81,8 +82,9 @@ int runTritable(const Options& options, const WorkPlan& plan) {
 
   if (options.convert) return convert(options, plan);
   if (options.lower) return usageError(kLowerWithConvert);
-  if (options.check) return check(options, plan);
-  LowerMatrix ob(plan);
+  Progress progress(StatusConsole::ofStandardError(), std::cout, progressPlan);
+  if (options.check) return check(options, plan, progress);
+  LowerMatrix ob(plan, &progress);
   if (const int status = writeResults(ob, options, plan)) return status;
   ob.showTable();
   std::cout << kResults;

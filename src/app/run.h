@@ -2,12 +2,15 @@
 
 #include "app/options.h"
 #include "matrix/lower_matrix.h"
+#include "platform/progress.h"
 
 // The whole run by `plan`: load, write the table, show it, say where it is;
 // or only the usage or the version, or the check, when the options ask for
-// them. Returns the exit status: 2 for a command line the program does not
-// take.
-int runTritable(const Options& options, const WorkPlan& plan);
+// them. Long work shows how far it has come by `progress` where a person
+// watches standard error. Returns the exit status: 2 for a command line the
+// program does not take.
+int runTritable(const Options& options, const WorkPlan& plan,
+                const ProgressPlan& progress);
 
 // Writes the table and, when the options ask for it, the picture: 0 when they
 // are on disk; otherwise 1, after the failure's message and the hold.

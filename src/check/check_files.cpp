@@ -35,15 +35,19 @@ bool savePicture(const std::string& name, const FileReport& report, std::ostream
 }  // namespace
 
 int checkFiles(const std::vector<std::string>& names, bool picture, const WorkPlan& plan,
-               std::ostream& out) {
+               std::ostream& out, Progress* progress) {
   int status = 0;
   try {
     for (const std::string& name : names) {
-      const FileReport report = checkFile(name, plan, picture);
+      const FileReport report = checkFile(name, plan, picture, progress);
+      const std::string label = printable(name);
       printFindings(name, fs::u8path(name), report.findings, report.rereadable, out);
-      printSummary(printable(name), report, out);
+      printSummary(label, report, out);
       if (report.findings.errors() > 0 || report.findings.warnings() > 0) status = 1;
-      if (picture && report.findings.errors() == 0 && !savePicture(name, report, out))
+      if (picture && report.findings.errors() > 0)
+        out << findingLine(label, nullptr, Severity::kNote, Kind::kPicture,
+                           textNoPicture());
+      else if (picture && !savePicture(name, report, out))
         status = 1;
     }
   } catch (const std::bad_alloc&) {

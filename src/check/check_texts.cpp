@@ -33,6 +33,7 @@ const KindText kKinds[] = {
     {"zero", Severity::kWarning},
     {"ctrl-z", Severity::kNote},
     {"more", Severity::kNote},
+    {"picture", Severity::kNote},
 };
 static_assert(sizeof kKinds / sizeof *kKinds == static_cast<std::size_t>(Kind::kKinds),
               "every kind has its name");
@@ -361,6 +362,10 @@ std::string textConverted(const std::string& out, const std::string& in, std::ui
     text += "; " + counted(leftOut, "entry", "entries") + " above the diagonal left out";
   return text + ")";
 }
+
+std::string textNoPicture() { return "no picture of a file with errors"; }
+
+std::string textChecking(const std::string& name) { return "checking " + name; }
 
 std::string textSummary(std::uint32_t n, std::int64_t entries, std::uint64_t zeros,
                         std::uint64_t bandwidth, std::uint64_t profile,

@@ -37,6 +37,7 @@ enum class Kind : std::uint8_t {
   // Notes.
   kCtrlZ,
   kMore,
+  kPicture,
   kKinds
 };
 
@@ -90,6 +91,11 @@ std::string textUnderflow(const std::string& value);
 std::string textZero(std::uint64_t row, std::int64_t column);
 std::string textCtrlZ(bool sizeKnown, std::uint64_t after);
 std::string textMore(std::uint64_t more, Kind kind);
+// With --picture, of a file with errors.
+std::string textNoPicture();
+
+// What the progress line says while a file is checked: `name` as it is printed.
+std::string textChecking(const std::string& name);
 
 // What a conversion from Matrix Market says; entries count from 0 here and
 // from 1 in the text, against the entries the size line says.

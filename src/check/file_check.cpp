@@ -1,89 +1,128 @@
 #include "check/file_check.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "check/pair_check.h"
 #include "check/places.h"
 #include "matrix/load_rules.h"
 #include "matrix/matrix_sink.h"
-#include "matrix/number_scanner.h"
-#include "matrix/pair_reader.h"
+#include "matrix/matrix_walk.h"
+#include "platform/progress.h"
 #include "platform/text_mode.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using Fault = MatrixWalk::Fault;
+using Section = MatrixWalk::Section;
 
 // The bytes after the last pair in which the check looks for text.
 constexpr std::uint64_t kTrailingReach = std::uint64_t{1} << 20;
 
-// The check's own sink for the pairs, and a second one beside it that sees
-// every span the check has judged, until the check finds an error.
-class PairTee final : public PairSink {
+// The check's sink with another beside it, which is handed each part of the
+// file after the check has judged it, for as long as the check has found
+// nothing that a run refuses.
+class BesideCheck final : public MatrixSink {
  public:
-  PairTee(PairCheck& check, MatrixSink* also, const Findings& findings)
-      : check_(check), also_(also), findings_(findings) {}
-  Room room(std::uint32_t first, std::uint32_t count) override {
-    return check_.room(first, count);
+  BesideCheck(MatrixSink& check, MatrixSink& beside, const Findings& findings)
+      : check_(check), beside_(beside), findings_(findings) {}
+
+  void order(std::uint32_t n) override {
+    check_.order(n);
+    if (clean()) beside_.order(n);
   }
-  void take(const PairSpan& pairs) override {
-    check_.take(pairs);
-    if (findings_.errors() == 0) also_->pairs(pairs);
+  void diagonal(std::uint32_t i, const ValueRead& value) override {
+    check_.diagonal(i, value);
+    if (clean()) beside_.diagonal(i, value);
+  }
+  void rowStarts(const std::int32_t* rowStart) override {
+    check_.rowStarts(rowStart);
+    if (clean()) beside_.rowStarts(rowStart);
+  }
+  void pairs(const PairSpan& pairs) override {
+    check_.pairs(pairs);
+    if (clean()) beside_.pairs(pairs);
+  }
+  void pairsEnd(std::uint64_t at) override {
+    check_.pairsEnd(at);
+    if (clean()) beside_.pairsEnd(at);
   }
 
  private:
-  PairCheck& check_;
-  MatrixSink* also_;
+  bool clean() const { return findings_.errors() == 0; }
+
+  MatrixSink& check_;
+  MatrixSink& beside_;
   const Findings& findings_;
 };
 
-// One file, section by section as the loader reads it. Each step returns
-// false where the loader would refuse the file and the check stops.
-class FileCheck {
+// One file, walked as the loader walks it. The check is the walk's sink: it
+// judges each part of the file as the walk hands it over, and then says what
+// stopped the walk, or how the pairs ended and what follows them.
+class FileCheck final : public MatrixSink {
  public:
-  FileCheck(const fs::path& path, const WorkPlan& plan, bool picture, MatrixSink* also)
-      : path_(path), plan_(plan), picture_(picture), also_(also) {}
+  FileCheck(const fs::path& path, std::string name, const WorkPlan& plan, bool picture,
+            Progress* progress)
+      : name_(std::move(name)),
+        path_(path),
+        plan_(plan),
+        picture_(picture),
+        progress_(progress) {}
 
-  FileReport run();
+  FileReport run(MatrixSink* beside);
+
+  void order(std::uint32_t n) override;
+  void diagonal(std::uint32_t i, const ValueRead& value) override;
+  void rowStarts(const std::int32_t* rowStart) override;
+  void pairs(const PairSpan& pairs) override { pairs_->take(pairs); }
+  void pairsEnd(std::uint64_t at) override { pairsEnd_ = at; }
 
  private:
   bool open();
-  bool readOrder();
-  bool readDiagonal();
-  bool readRowStarts();
-  bool rowStartsFit();
-  void readPairs();
+  void walk(MatrixSink& sink);
+  void judgeRowStarts(const std::int32_t* rowStart, std::uint64_t faultRow);
+  void stopped(const Fault& fault);
+  void numberFault(const Fault& fault);
+  void rowStartFault(const Fault& fault);
+  std::string due(const Fault& fault) const;
+  void pairsEnded();
   void readRest();
   void noteCtrlZ();
 
-  // The second sink, while the file holds nothing that a run refuses.
-  MatrixSink* also() const { return report_.findings.errors() == 0 ? also_ : nullptr; }
-  void failedNumber(const std::string& due);
-  void textEnded(const std::string& due);
   void add(Kind kind, std::uint64_t at, std::string text) {
     report_.findings.add(kind, at, std::move(text));
   }
 
+  const std::string name_;  // as given, for the progress line
   const fs::path path_;
   const WorkPlan& plan_;
   const bool picture_;
-  MatrixSink* const also_;
+  Progress* const progress_;
   std::ifstream in_;
-  NumberScanner numbers_{in_, plan_.readBlock};
+  MatrixWalk walk_{in_, plan_};
   FileReport report_;
-  std::uint32_t n_ = 0;
-  // n+2, as the loader's; as there, each is written only as it is read, so
-  // that the memory taken grows with what the file holds.
-  std::unique_ptr<std::int32_t[]> rowStart_;
-  std::uint64_t orderAt_ = 0, firstStartAt_ = 0, lastStartAt_ = 0;
+  // Made once the row starts are found to fit.
+  std::optional<PairCheck> pairs_;
+  std::uint64_t pairsEnd_ = 0;
 };
 
-FileReport FileCheck::run() {
+FileReport FileCheck::run(MatrixSink* beside) {
   if (open()) {
-    if (readOrder() && readDiagonal() && readRowStarts() && rowStartsFit()) readPairs();
+    // The line's text is made only where there is a line.
+    const ProgressStage checking(
+        progress_, progress_ != nullptr ? textChecking(printable(name_)) : std::string(),
+        bytesAfter(path_, 0));
+    walk_.numbers().watch(progress_);
+    if (beside != nullptr) {
+      BesideCheck both(*this, *beside, report_.findings);
+      walk(both);
+    } else {
+      walk(*this);
+    }
     noteCtrlZ();
   }
   return std::move(report_);
@@ -100,148 +139,136 @@ bool FileCheck::open() {
   return false;
 }
 
-// Where a number was due and the extraction failed.
-void FileCheck::failedNumber(const std::string& due) {
-  const std::uint64_t at = numbers_.lastStart();
-  if (in_.bad()) {
-    add(Kind::kNumber, at, textUnreadable(due));
-  } else if (in_.eof() && at == numbers_.consumed()) {
-    textEnded(due);
-  } else {
-    // Failing, the extraction stores the largest value for a number out of
-    // range and zero for one that is none.
-    add(Kind::kNumber, at, textNumber(due, numbers_.lastOutOfRange()));
+void FileCheck::walk(MatrixSink& sink) {
+  const bool read = walk_.order(sink, path_) && walk_.diagonal(sink) &&
+                    walk_.rowStarts(sink) && walk_.pairs(sink);
+  if (pairs_) {
+    pairs_->finish();
+    report_.zeros += pairs_->zeros();
+    report_.bandwidth = pairs_->bandwidth();
+    report_.profile = pairs_->profile();
   }
+  if (read)
+    pairsEnded();
+  else
+    stopped(walk_.fault());
 }
 
-// Where a number was due and the text had ended.
-void FileCheck::textEnded(const std::string& due) {
-  std::string text = textNumber(due, false);
-  text.replace(text.find(kFoundMark), 1, kFoundEnd);
-  add(Kind::kNumber, numbers_.consumed(), std::move(text));
+void FileCheck::order(std::uint32_t n) {
+  report_.n = n;
+  if (picture_) report_.picture = std::make_unique<PictureGrid>(n);
 }
 
-bool FileCheck::readOrder() {
-  numbers_.skipByteOrderMark();
-  numbers_ >> n_;
-  if (numbers_.failed()) {
-    failedNumber(dueOrder());
-    return false;
+void FileCheck::diagonal(std::uint32_t i, const ValueRead& value) {
+  if (value.value == 0.0) {
+    if (value.underflowed)
+      add(Kind::kUnderflow, value.at, textUnderflow(dueDiagonal(i, report_.n)));
+    ++report_.zeros;
+    add(Kind::kZero, value.at, textZero(i, static_cast<std::int64_t>(i)));
   }
-  orderAt_ = numbers_.lastStart();
-  report_.n = n_;
-  if (!numbers_.good()) {
-    textEnded(n_ > 0 ? dueDiagonal(1, n_) : dueRowStart(1, n_));
-    return false;
-  }
-  if (!orderFits(n_)) {
-    add(Kind::kTooLarge, orderAt_, textOrderTooLarge(n_));
-    return false;
-  }
-  const std::optional<std::uint64_t> left = bytesAfter(path_, numbers_.consumed());
-  if (!roomForOrder(left, n_)) {
-    add(Kind::kShortFile, orderAt_, textShortFile(n_, bytesForOrder(n_), *left));
-    return false;
-  }
-  if (picture_) report_.picture = std::make_unique<PictureGrid>(n_);
-  if (also() != nullptr) also()->order(n_);
-  return true;
+  if (value.value < 0.0) ++report_.negatives;
+  if (report_.picture) report_.picture->diagonal(i, value.value);
 }
 
-bool FileCheck::readDiagonal() {
-  for (std::uint64_t i = 1; i <= n_; ++i) {
-    double value = 0.0;
-    numbers_ >> value;
-    if (numbers_.failed()) {
-      failedNumber(dueDiagonal(i, n_));
-      return false;
-    }
-    if (value == 0.0) {
-      const std::uint64_t at = numbers_.lastStart();
-      if (numbers_.lastUnderflowed())
-        add(Kind::kUnderflow, at, textUnderflow(dueDiagonal(i, n_)));
-      ++report_.zeros;
-      add(Kind::kZero, at, textZero(i, static_cast<std::int64_t>(i)));
-    }
-    if (value < 0.0) ++report_.negatives;
-    if (report_.picture) report_.picture->diagonal(i, value);
-    if (also() != nullptr) also()->diagonal(static_cast<std::uint32_t>(i), value);
-  }
-  if (numbers_.good()) return true;
-  textEnded(dueRowStart(1, n_));
-  return false;
+void FileCheck::rowStarts(const std::int32_t* rowStart) {
+  judgeRowStarts(rowStart, 0);
+  pairs_.emplace(rowStart, report_.n, report_.findings, report_.picture.get());
 }
 
-bool FileCheck::readRowStarts() {
-  rowStart_.reset(new std::int32_t[std::size_t{n_} + 2]);
-  rowStart_[0] = 0;
-  for (std::uint64_t i = 1; i <= std::uint64_t{n_} + 1; ++i) {
-    numbers_ >> rowStart_[i];
-    if (numbers_.failed()) {
-      failedNumber(dueRowStart(i, n_));
-      return false;
-    }
-    if (i == 1) firstStartAt_ = numbers_.lastStart();
-  }
-  lastStartAt_ = numbers_.lastStart();
-  return true;
-}
-
-bool FileCheck::rowStartsFit() {
-  const std::int64_t entries = rowStart_[std::size_t{n_} + 1];
+// Row starts whose entry count fits, of which row `faultRow`'s does not fit
+// (0: all of them fit).
+void FileCheck::judgeRowStarts(const std::int32_t* rowStart, std::uint64_t faultRow) {
+  const std::int64_t entries = rowStart[std::size_t{walk_.n()} + 1];
   report_.entries = entries;
-  if (!entryCountFits(entries, n_)) {
-    add(Kind::kEntryCount, lastStartAt_, textEntryCount(entries, n_));
-    return false;
-  }
   // The run refuses this only once the row starts are found to fit, and
   // the check reads the pairs all the same.
   if (!entriesFit(static_cast<std::uint32_t>(entries)))
-    add(Kind::kTooLarge, lastStartAt_, textEntriesTooLarge(entries));
-  const RowStartCheck check = firstRowStartFault(rowStart_.get(), n_);
-  if (rowStart_[1] != 0 && check.row != 1)
-    add(Kind::kFirstRowStart, firstStartAt_, textFirstRowStart(rowStart_[1]));
-  if (check.fault == RowStartFault::kNone) {
-    if (also() != nullptr) also()->rowStarts(rowStart_.get());
-    return true;
-  }
-  // Only row starts 1 and n+1 keep their places; this one is read again.
-  const std::uint64_t at =
-      integerAt(path_, firstStartAt_, check.row - 1, plan_.readBlock);
-  const std::int64_t start = rowStart_[check.row];
-  add(Kind::kRowStart, at,
-      check.fault == RowStartFault::kOutside
-          ? textRowStartOutside(check.row, n_, start, entries)
-          : textRowStartDecreasing(check.row, n_, start, rowStart_[check.row - 1]));
-  return false;
+    add(Kind::kTooLarge, walk_.places().entryCount, textEntriesTooLarge(entries));
+  if (rowStart[1] != 0 && faultRow != 1)
+    add(Kind::kFirstRowStart, walk_.places().firstRowStart,
+        textFirstRowStart(rowStart[1]));
 }
 
-void FileCheck::readPairs() {
-  const auto count = static_cast<std::uint32_t>(report_.entries);
-  PairCheck pairs(rowStart_.get(), n_, report_.findings, report_.picture.get());
-  PairTee tee(pairs, also(), report_.findings);
-  PairSink& sink = also() != nullptr ? static_cast<PairSink&>(tee) : pairs;
-  const PairsRead read = ::readPairs(numbers_, sink, count, plan_);
-  pairs.finish();
-  report_.zeros += pairs.zeros();
-  report_.bandwidth = pairs.bandwidth();
-  report_.profile = pairs.profile();
-  if (numbers_.failed()) {
-    const std::uint64_t k = read.failedNumber / 2;
-    const std::int32_t* const starts = rowStart_.get() + 1;
-    const auto row = static_cast<std::uint64_t>(
-        std::upper_bound(starts, starts + n_, static_cast<std::int64_t>(k)) - starts);
-    failedNumber(read.failedNumber % 2 == 0 ? dueValue(k, report_.entries, row)
-                                            : dueColumn(k, report_.entries, row));
-    return;
+// What stopped the walk, where the loader would refuse the file.
+void FileCheck::stopped(const Fault& fault) {
+  const std::uint32_t n = walk_.n();
+  // The order was read, unless it is what failed.
+  if (fault.kind != Fault::Kind::kNumber || fault.section != Section::kOrder)
+    report_.n = n;
+  switch (fault.kind) {
+    case Fault::Kind::kNone:
+      return;
+    case Fault::Kind::kNumber:
+      numberFault(fault);
+      return;
+    case Fault::Kind::kTooLarge:
+      add(Kind::kTooLarge, fault.at, textOrderTooLarge(n));
+      return;
+    case Fault::Kind::kShortFile:
+      add(Kind::kShortFile, fault.at, textShortFile(n, bytesForOrder(n), fault.left));
+      return;
+    case Fault::Kind::kEntryCount:
+      report_.entries = walk_.rowStart()[std::size_t{n} + 1];
+      add(Kind::kEntryCount, fault.at, textEntryCount(report_.entries, n));
+      return;
+    case Fault::Kind::kRowStart:
+      rowStartFault(fault);
+      return;
   }
-  if (also() != nullptr) also()->pairsEnd(numbers_.consumed());
-  if (pairs.pairsRead() < count) {
+}
+
+void FileCheck::numberFault(const Fault& fault) {
+  const std::string due = this->due(fault);
+  if (fault.unreadable) {
+    add(Kind::kNumber, fault.at, textUnreadable(due));
+  } else if (fault.textEnded) {
+    std::string text = textNumber(due, false);
+    text.replace(text.find(kFoundMark), 1, kFoundEnd);
+    add(Kind::kNumber, fault.at, std::move(text));
+  } else {
+    add(Kind::kNumber, fault.at, textNumber(due, fault.outOfRange));
+  }
+}
+
+void FileCheck::rowStartFault(const Fault& fault) {
+  const std::int32_t* const rowStart = walk_.rowStart();
+  const std::uint32_t n = walk_.n();
+  judgeRowStarts(rowStart, fault.row);
+  // Only row starts 1 and n+1 keep their places; this one is read again.
+  const std::uint64_t at = integerAt(path_, fault.at, fault.row - 1, plan_.readBlock);
+  const std::int64_t start = rowStart[fault.row];
+  add(Kind::kRowStart, at,
+      fault.rowStart == RowStartFault::kOutside
+          ? textRowStartOutside(fault.row, n, start, report_.entries)
+          : textRowStartDecreasing(fault.row, n, start, rowStart[fault.row - 1]));
+}
+
+// What was due where a number failed.
+std::string FileCheck::due(const Fault& fault) const {
+  switch (fault.section) {
+    case Section::kOrder:
+      return dueOrder();
+    case Section::kDiagonal:
+      return dueDiagonal(fault.index, walk_.n());
+    case Section::kRowStarts:
+      return dueRowStart(fault.index, walk_.n());
+    case Section::kPairs:
+      break;
+  }
+  const std::uint64_t k = fault.index / 2;
+  return fault.index % 2 == 0 ? dueValue(k, report_.entries, fault.row)
+                              : dueColumn(k, report_.entries, fault.row);
+}
+
+// The pairs section read to its end: every pair due, or the text ended first.
+void FileCheck::pairsEnded() {
+  const auto count = static_cast<std::uint32_t>(report_.entries);
+  if (pairs_->pairsRead() < count) {
     const std::uint64_t reported = missingPairsReported(
-        pairs.pairsRead(), pairs.valueAlone(), rowStart_[1], report_.entries);
+        pairs_->pairsRead(), pairs_->valueAlone(), walk_.rowStart()[1], report_.entries);
     report_.zeros += reported;
-    add(Kind::kMissingPairs, numbers_.consumed(),
-        textMissingPairs(pairs.pairsRead(), report_.entries, pairs.valueAlone(),
+    add(Kind::kMissingPairs, pairsEnd_,
+        textMissingPairs(pairs_->pairsRead(), report_.entries, pairs_->valueAlone(),
                          reported));
     return;
   }
@@ -254,26 +281,30 @@ void FileCheck::readPairs() {
 // goes on, an endless stream too; a Ctrl-Z further on ends nothing that is
 // read.
 void FileCheck::readRest() {
-  if (numbers_.tokenWithin(kTrailingReach))
-    add(Kind::kTrailing, numbers_.consumed(), textTrailing(report_.entries));
+  NumberScanner& numbers = walk_.numbers();
+  if (numbers.tokenWithin(kTrailingReach))
+    add(Kind::kTrailing, numbers.consumed(), textTrailing(report_.entries));
 }
 
 // Only where the reading has reached the end of the text at a Ctrl-Z.
 void FileCheck::noteCtrlZ() {
-  if (!numbers_.textCut()) return;
-  const std::uint64_t at = numbers_.consumed();
+  const NumberScanner& numbers = walk_.numbers();
+  if (!numbers.textCut()) return;
+  const std::uint64_t at = numbers.consumed();
   const std::optional<std::uint64_t> left = bytesAfter(path_, at + 1);
   add(Kind::kCtrlZ, at, textCtrlZ(left.has_value(), left.value_or(0)));
 }
 
 }  // namespace
 
-FileReport checkFile(const std::string& name, const WorkPlan& plan, bool picture) {
-  return checkFile(fs::u8path(name), plan, picture, nullptr);
+FileReport checkFile(const std::string& name, const WorkPlan& plan, bool picture,
+                     Progress* progress) {
+  FileCheck check(fs::u8path(name), name, plan, picture, progress);
+  return check.run(nullptr);
 }
 
 FileReport checkFile(const fs::path& file, const WorkPlan& plan, bool picture,
-                     MatrixSink* also) {
-  FileCheck check(file, plan, picture, also);
-  return check.run();
+                     MatrixSink* beside, Progress* progress) {
+  FileCheck check(file, file.u8string(), plan, picture, progress);
+  return check.run(beside);
 }

@@ -10,6 +10,8 @@
 #include "report/picture.h"
 #include "work/work_plan.h"
 
+class Progress;
+
 // What the check of one matrix file found and read.
 struct FileReport {
   Findings findings;
@@ -29,10 +31,13 @@ struct FileReport {
 };
 
 // Checks the file named `name` (UTF-8), read exactly as a run reads
-// "filematr.dat": the same number scanner and pair reader, the same rules,
-// by `plan`. Memory runs out only as std::bad_alloc.
-FileReport checkFile(const std::string& name, const WorkPlan& plan, bool picture);
-// The same, and `also`, when not null, sees what the check reads as it reads
-// it, for as long as the file holds nothing that a run refuses.
+// "filematr.dat": by the loader's own walk of the file (matrix_walk.h), by
+// `plan`. How far the reading has come is shown on `progress`, if any.
+// Memory runs out only as std::bad_alloc.
+FileReport checkFile(const std::string& name, const WorkPlan& plan, bool picture,
+                     Progress* progress = nullptr);
+// The same, and `beside`, when not null, is handed what the walk reads as it
+// reads it, after the check has judged it, for as long as the check finds
+// nothing that a run refuses.
 FileReport checkFile(const std::filesystem::path& file, const WorkPlan& plan,
-                     bool picture, MatrixSink* also);
+                     bool picture, MatrixSink* beside, Progress* progress = nullptr);

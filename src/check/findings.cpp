@@ -31,9 +31,6 @@ Findings Findings::only(Severity severity) const {
   return kept;
 }
 
-// "LABEL:LINE:COLUMN: SEVERITY: SENTENCE [KIND]", LINE and COLUMN only with a
-// place. Each line is made whole before any of it is printed, so that memory
-// that runs out while one is made leaves none of it on the console.
 std::string findingLine(const std::string& label, const Place* place, Severity severity,
                         Kind kind, const std::string& sentence) {
   std::string line = label + ':';

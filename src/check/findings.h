@@ -59,6 +59,14 @@ class Findings {
   std::vector<Finding> shown_;
 };
 
+struct Place;
+
+// "LABEL:LINE:COLUMN: SEVERITY: SENTENCE [KIND]" and its line end, LINE and
+// COLUMN only with a place, made whole before any of it is printed, so that
+// memory that runs out while one is made leaves none of it on the console.
+std::string findingLine(const std::string& label, const Place* place, Severity severity,
+                        Kind kind, const std::string& sentence);
+
 // Writes the findings shown, in the order of their places, one line each as
 // "NAME:LINE:COLUMN: SEVERITY: TEXT [KIND]" (NAME printable, as the text found
 // is), then a "more" note for each kind

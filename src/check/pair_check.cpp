@@ -13,19 +13,6 @@ PairCheck::PairCheck(const std::int32_t* rowStart, std::uint32_t n, Findings& fi
       picture_(picture),
       rowEnd_(rowStart[1]) {}
 
-PairSink::Room PairCheck::room(std::uint32_t, std::uint32_t count) {
-  // Two rooms in turn, each as large as the largest batch it held: the
-  // reader converts into one while this takes the pairs of the other.
-  next_ = 1 - next_;
-  std::vector<double>& values = values_[next_];
-  std::vector<std::int32_t>& columns = columns_[next_];
-  if (values.size() < count) {
-    values.resize(count);
-    columns.resize(count);
-  }
-  return {values.data(), columns.data()};
-}
-
 void PairCheck::nextRow() {
   if (smallest_ < row_) profile_ += row_ - smallest_;
   ++row_;

@@ -1,23 +1,23 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <string>
 
 #include "check/findings.h"
 #include "matrix/pair_reader.h"
 #include "report/picture.h"
 
 // The check's sink for the pairs section: it takes each span of pairs as the
-// pair reader converts it, counts and judges them, draws them when there is
-// a picture, and keeps none of them. rowStart[1..n+1] are the file's row
+// walk hands it over, counts and judges them, draws them when there is a
+// picture, and keeps none of them. rowStart[1..n+1] are the file's row
 // starts, already found to fit.
-class PairCheck final : public PairSink {
+class PairCheck {
  public:
   PairCheck(const std::int32_t* rowStart, std::uint32_t n, Findings& findings,
             PictureGrid* picture);
 
-  Room room(std::uint32_t first, std::uint32_t count) override;
-  void take(const PairSpan& pairs) override;
+  // The spans in turn, from the first pair on.
+  void take(const PairSpan& pairs);
   // Once the reader is done: the last row's part of the profile.
   void finish();
 
@@ -40,9 +40,6 @@ class PairCheck final : public PairSink {
   const std::int64_t entries_;
   Findings& findings_;
   PictureGrid* picture_;
-  std::vector<double> values_[2];
-  std::vector<std::int32_t> columns_[2];
-  int next_ = 0;
 
   std::uint64_t row_ = 0;    // the row of the pairs at hand; 0 before row 1
   std::int64_t rowEnd_ = 0;  // the first pair after that row

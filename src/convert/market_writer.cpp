@@ -47,7 +47,9 @@ void MarketWriter::order(std::uint32_t n) {
   diag_.assign(std::size_t{n} + 1, 0.0);
 }
 
-void MarketWriter::diagonal(std::uint32_t i, double value) { diag_[i] = value; }
+void MarketWriter::diagonal(std::uint32_t i, const ValueRead& value) {
+  diag_[i] = value.value;
+}
 
 void MarketWriter::rowStarts(const std::int32_t* rowStart) {
   rowStart_ = rowStart;

@@ -32,7 +32,7 @@ class MarketWriter final : public MatrixSink {
   MarketWriter& operator=(const MarketWriter&) = delete;
 
   void order(std::uint32_t n) override;
-  void diagonal(std::uint32_t i, double value) override;
+  void diagonal(std::uint32_t i, const ValueRead& value) override;
   void rowStarts(const std::int32_t* rowStart) override;
   void pairs(const PairSpan& pairs) override;
   void pairsEnd(std::uint64_t at) override;

@@ -5,9 +5,11 @@
 #include <limits>
 #include <optional>
 
-// The rules a matrix file must keep for a run to load it. The loader and the
-// check both ask these, so that the check finds an error in exactly the files
-// a run refuses (with the messages of texts/texts.h).
+// The rules a matrix file must keep for a run to load it. The walk of the file
+// (matrix_walk.h) asks those of the order and the row starts; the loader and
+// the check ask those of the entry arrays and the columns, each of what the
+// walk hands it; so the check finds an error in exactly the files a run
+// refuses (with the messages of texts/texts.h).
 
 // Whether an array of `count` elements of T fits in 4 GiB; no larger one is
 // made, so that 32-bit and 64-bit builds accept the same files.

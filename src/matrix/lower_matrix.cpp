@@ -3,12 +3,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <new>
-#include <optional>
 
 #include "matrix/fatal_stop.h"
 #include "matrix/load_rules.h"
-#include "matrix/pair_reader.h"
+#include "matrix/matrix_sink.h"
+#include "matrix/matrix_walk.h"
 #include "platform/output_file.h"
+#include "platform/progress.h"
 #include "platform/same_file.h"
 #include "platform/text_mode.h"
 #include "texts/texts.h"
@@ -34,9 +35,42 @@ void releaseArray(T*& array) {
   }
 }
 
+// The loader's sink: what the walk reads goes into the matrix's arrays. The
+// row starts and the pairs are read into them where they are.
+class LoadSink final : public MatrixSink {
+ public:
+  explicit LoadSink(LowerMatrix& m) : m_(m) {}
+  void order(std::uint32_t n) override { m_.n = n; }
+  void diagonal(std::uint32_t i, const ValueRead& value) override {
+    m_.diag[i] = value.value;
+  }
+  void rowStarts(const std::int32_t*) override {}
+  void pairs(const PairSpan& pairs) override {
+    bool fit = true;
+    for (std::uint32_t p = 0; p < pairs.count; ++p)
+      fit &= columnFits(pairs.columns[p], m_.n);
+    fit_ = fit_ && fit;
+  }
+  void pairsEnd(std::uint64_t) override {}
+  // Whether every column handed over lies in 0..n.
+  bool columnsFit() const { return fit_; }
+
+ private:
+  LowerMatrix& m_;
+  bool fit_ = true;
+};
+
+// The message of a load that the walk stops: an order whose arrays exceed
+// 4 GiB is refused as their allocation would be.
+const char* refusalOf(const MatrixWalk::Fault& fault) {
+  return fault.kind == MatrixWalk::Fault::Kind::kTooLarge ? kMemAllocError
+                                                          : kReadDataError;
+}
+
 }  // namespace
 
-LowerMatrix::LowerMatrix(const WorkPlan& plan) : plan_(plan) {
+LowerMatrix::LowerMatrix(const WorkPlan& plan, Progress* progress)
+    : plan_(plan), progress_(progress) {
   // A fatal stop that hands control back (tests, fuzzing) must not leak.
   try {
     std::snprintf(fileName, sizeof fileName, "%s", kMatrixFileName);
@@ -53,15 +87,12 @@ LowerMatrix::LowerMatrix(const WorkPlan& plan) : plan_(plan) {
     if (!openOutput(outFile, kTableFileName, textFileMode(), table))
       fatalStop(kTableOpenError);
 
-    numbers.skipByteOrderMark();
-    numbers >> n;
-    if (!inFile.good()) fatalStop(kReadDataError);
-
-    // The refusal that allocate() would make comes first; then a file too
-    // short for its order is refused before its arrays take any memory.
-    if (!orderFits(n)) fatalStop(kMemAllocError);
-    if (!roomForOrder(bytesAfter(fileName, numbers.consumed()), n))
-      fatalStop(kReadDataError);
+    const ProgressStage reading(progress_, kReadingMatrix, bytesAfter(fileName, 0));
+    walk.numbers().watch(progress_);
+    // The order, and with it the refusals that come before its arrays take
+    // any memory: arrays over 4 GiB, a file too short for its order.
+    LoadSink sink(*this);
+    if (!walk.order(sink, fileName)) fatalStop(refusalOf(walk.fault()));
 
     // Not filled beforehand: every element is written as its number is read,
     // so that the memory a file takes grows with what it holds, not with
@@ -101,19 +132,12 @@ void LowerMatrix::release() {
 }
 
 bool LowerMatrix::readEntries() {
-  // Reading stops at the first number that fails: those after it could not
-  // be read either, and the rest of the array is never looked at.
-  for (std::uint64_t i = 1; i <= n && inFile.good(); ++i) numbers >> diag[i];
-  if (!inFile.good()) return false;
-
-  // The last row start may be the file's last character: end-of-file alone is
-  // no error, a failed extraction is.
-  for (std::uint64_t i = 1; i <= std::uint64_t{n} + 1 && !inFile.fail(); ++i)
-    numbers >> rowStart[i];
-  if (inFile.fail()) return false;
-  // Checked before the entry arrays exist: a file that lost a number could
-  // otherwise claim half a billion entries and write gigabytes of table.
-  if (!rowStartsFit()) return false;
+  LoadSink sink(*this);
+  if (!walk.diagonal(sink)) return false;
+  // The row starts are found to fit before the entry arrays exist: a file
+  // that lost a number could otherwise claim half a billion entries and
+  // write gigabytes of table.
+  if (!walk.rowStarts(sink, rowStart)) return false;
   nnz = static_cast<std::uint32_t>(rowStart[n + 1]);
 
   if (!entriesFit(nnz)) fatalStop(kMemAllocError);
@@ -132,22 +156,9 @@ bool LowerMatrix::readEntries() {
   // for the pairs it claims. Pairs may end early only by running out of
   // input; those not held are then 0.0 in column 0. A number that is there
   // but does not convert is an error, also when it ends the file.
-  readPairs(numbers, offVal, offCol, nnz, plan_);
-  if (inFile.fail()) return false;
-  if (!columnsFit()) return false;
+  if (!walk.pairs(sink, offVal, offCol)) return false;
+  if (!sink.columnsFit()) return false;
 
   inFile.clear();
-  return true;
-}
-
-bool LowerMatrix::rowStartsFit() const {
-  return entryCountFits(rowStart[n + 1], n) &&
-         firstRowStartFault(rowStart, n).fault == RowStartFault::kNone;
-}
-
-bool LowerMatrix::columnsFit() const {
-  for (std::uint32_t k = 0; k < nnz; ++k) {
-    if (!columnFits(offCol[k], n)) return false;
-  }
   return true;
 }

@@ -4,8 +4,10 @@
 #include <fstream>
 #include <optional>
 
-#include "matrix/number_scanner.h"
+#include "matrix/matrix_walk.h"
 #include "work/work_plan.h"
+
+class Progress;
 
 // The one matrix of a run, loaded from "filematr.dat": a square matrix of order
 // n given by its diagonal and the stored entries of its strictly lower triangle
@@ -20,7 +22,9 @@ class LowerMatrix {
   // Opens "filematr.dat" and "output.txt" and loads the whole matrix; any
   // failure ends the process with a fatal stop. The plan shares the load and
   // the writing among threads: the run passes the machine's, tests their own.
-  explicit LowerMatrix(const WorkPlan& plan);
+  // How far the reading and the writing have come is shown on `progress`, if
+  // any.
+  explicit LowerMatrix(const WorkPlan& plan, Progress* progress = nullptr);
   ~LowerMatrix();
   LowerMatrix(const LowerMatrix&) = delete;
   LowerMatrix& operator=(const LowerMatrix&) = delete;
@@ -45,10 +49,9 @@ class LowerMatrix {
 
  private:
   bool readEntries();
-  bool rowStartsFit() const;
-  bool columnsFit() const;
   void release();
 
   const WorkPlan plan_;
-  NumberScanner numbers{inFile, plan_.readBlock};  // reads inFile's numbers
+  Progress* const progress_;
+  MatrixWalk walk{inFile, plan_};  // reads inFile's sections in turn
 };

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "matrix/characters.h"
+#include "platform/progress.h"
 #include "platform/text_mode.h"
 
 namespace {
@@ -121,6 +122,7 @@ bool NumberScanner::read(char* to, std::size_t size, std::size_t& got) {
   }
   got = static_cast<std::size_t>(count);
   taken_ += got;
+  if (progress_ != nullptr) progress_->advance(taken_);
   return true;
 }
 

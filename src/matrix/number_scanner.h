@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+class Progress;
+
 // The matrix file's numbers, extracted exactly as `in >> value` extracts them
 // in the classic locale, with libstdc++'s rules on every build: the same
 // values, also those stored on failure, and the same good, fail and
@@ -36,6 +38,9 @@ class NumberScanner {
   // As numberFollows(), but looks at no more than the next `reach` bytes:
   // false, with the state as it is, when they are all whitespace.
   bool tokenWithin(std::uint64_t reach);
+  // Tells `progress` the bytes read from `in` so far each time it reads from
+  // it: the extractions and the pair reader read all they read through here.
+  void watch(Progress* progress) { progress_ = progress; }
   // Skips a UTF-8 byte order mark (EF BB BF), which editors may put at the
   // start of a text file; anything else stays to be read. Only before the
   // first extraction.
@@ -120,6 +125,7 @@ class NumberScanner {
   const char* end_ = nullptr;
   bool drained_ = false;     // the buffer has given its last character
   std::uint64_t taken_ = 0;  // bytes taken from the buffer
+  Progress* progress_ = nullptr;
   bool readFailed_ = false;  // the read that drained it threw
   bool textEnded_ = false;   // a read met the end of the text: none follows
   std::uint64_t lastStart_ = 0;

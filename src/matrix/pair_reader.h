@@ -10,8 +10,8 @@
 // The stream's state afterwards, and whatever further reading finds, are
 // those of the extractions one by one. When the plan has threads for at least
 // plan.minPairs pairs, batches of plain numbers are converted on them first
-// (pair_reader.cpp). The pairs go to a sink: the loader stores them, the
-// check consumes them as they come.
+// (pair_reader.cpp). The pairs go to a sink: the walk of the file
+// (matrix_walk.h) gives the rooms and hands each span on to its own sink.
 
 // Where the numbers of some converted pairs begin in the file (byte offsets,
 // as NumberScanner::lastStart), found only when asked: number 2p is the value

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/progress.h"
 #include "platform/text_mode.h"
 
 namespace {
@@ -22,13 +23,15 @@ TableText::TableText(const CellFormat& format)
       out_(nullptr),
       flushAt_(std::numeric_limits<std::size_t>::max()) {}
 
-TableText::TableText(const CellFormat& format, std::ostream& out, std::size_t flushSize)
+TableText::TableText(const CellFormat& format, std::ostream& out, std::size_t flushSize,
+                     Progress* progress)
     : format_(format),
       lineEnd_(textLineEnd()),
       lineEndLength_(std::strlen(lineEnd_)),
       mode_(Mode::kSent),
       out_(&out),
-      flushAt_(std::max<std::size_t>(flushSize, 1)) {
+      flushAt_(std::max<std::size_t>(flushSize, 1)),
+      progress_(progress) {
   reserve(std::min(flushAt_, kBlankPiece) + CellFormat::kMaxLength);
 }
 
@@ -73,12 +76,20 @@ void TableText::text(const char* s) {
 void TableText::append(const TableText& share) {
   // Straight to the file: the share's text is as large as a write should be.
   flush();
-  if (share.size_ > 0)
+  if (share.size_ > 0) {
     out_->write(share.data_.get(), static_cast<std::streamsize>(share.size_));
+    sent(share.size_);
+  }
 }
 
 void TableText::flush() {
   if (mode_ == Mode::kKept || size_ == 0) return;
   out_->write(data_.get(), static_cast<std::streamsize>(size_));
+  sent(size_);
   size_ = 0;
+}
+
+void TableText::sent(std::size_t bytes) {
+  sent_ += bytes;
+  if (progress_ != nullptr) progress_->advance(sent_);
 }

@@ -7,14 +7,18 @@
 
 #include "report/cell_format.h"
 
+class Progress;
+
 // The triangle table's text as it is made, field by field, in memory, with
 // this platform's line ends. Either sent to a file, where it goes in writes
 // of at least `flushSize` bytes and at flush(); or kept whole, as one
-// thread's share of a round is until it is written in its place.
+// thread's share of a round is until it is written in its place. A sent text
+// tells `progress`, if any, the bytes it has written at each write.
 class TableText {
  public:
   explicit TableText(const CellFormat& format);
-  TableText(const CellFormat& format, std::ostream& out, std::size_t flushSize);
+  TableText(const CellFormat& format, std::ostream& out, std::size_t flushSize,
+            Progress* progress = nullptr);
   TableText(const TableText&) = delete;
   TableText& operator=(const TableText&) = delete;
   // What a moved-from text held is gone with it; it is not used again.
@@ -51,6 +55,7 @@ class TableText {
   }
   void grow(std::size_t bytes);
   void put(const char* text, std::size_t length);
+  void sent(std::size_t bytes);
 
   const CellFormat& format_;
   const char* lineEnd_;
@@ -60,6 +65,8 @@ class TableText {
   // The size at which the text is written: the flush size when it is sent,
   // never when it is kept, so that one comparison serves every field.
   std::size_t flushAt_;
+  Progress* progress_ = nullptr;
+  std::uint64_t sent_ = 0;  // the bytes written to out_
   std::unique_ptr<char[]> data_;
   std::size_t capacity_ = 0;
   std::size_t size_ = 0;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "matrix/lower_matrix.h"
+#include "platform/progress.h"
 #include "platform/text_mode.h"
 #include "report/cell_format.h"
 #include "report/table_text.h"
@@ -209,12 +210,27 @@ bool worthThreads(const WorkPlan& plan, std::uint32_t n, std::uint32_t nnz) {
          std::uint64_t{nnz} * plan.maxCellsPerEntry >= square;
 }
 
+// The table's bytes when every row holds its entries below the diagonal in
+// column order, as a file that means what it says does: the header's n + 1
+// fields, row i's i + 1, a line end each, the closing text.
+std::uint64_t tableBytes(std::uint32_t n) {
+  const std::uint64_t lineEnd = std::strlen(textLineEnd());
+  const std::uint64_t fields =
+      std::uint64_t{n} + 1 + std::uint64_t{n} * (std::uint64_t{n} + 3) / 2;
+  std::uint64_t closing = 0;
+  for (const char* c = kClosingText; *c != '\0'; ++c) closing += *c == '\n' ? lineEnd : 1;
+  return fields * CellFormat::kWidth + (std::uint64_t{n} + 1) * lineEnd + closing;
+}
+
 }  // namespace
 
 std::uint32_t writeTriangleTable(const LowerMatrix& m, std::ostream& out,
-                                 const WorkPlan& plan) {
+                                 const WorkPlan& plan, Progress* progress) {
+  // Other tables may be longer (a column out of order starts its blank cells
+  // again): the line then stays at 100 % until the end.
+  const ProgressStage writing(progress, kWritingTable, tableBytes(m.n));
   const CellFormat format;
-  TableText table(format, out, plan.tableFlush);
+  TableText table(format, out, plan.tableFlush, progress);
   for (std::uint64_t k = 0; k <= m.n; ++k) table.count(k);
   table.lineEnd();
 
@@ -237,6 +253,6 @@ std::uint32_t writeTriangleTable(const LowerMatrix& m, std::ostream& out,
 }
 
 void LowerMatrix::writeTable() {
-  writeTriangleTable(*this, outFile, plan_);
+  writeTriangleTable(*this, outFile, plan_, progress_);
   outFile.close();
 }

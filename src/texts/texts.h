@@ -32,6 +32,12 @@ inline constexpr char kWriteErrorEnd[] = ": write error\n";
 inline constexpr char kMarketHead[] = "%%MatrixMarket matrix coordinate real symmetric\n";
 inline constexpr char kMarketComment[] = "% tritable: converted from ";
 
+// The progress line on a terminal: kProgressStart, what is being done, how
+// far it has come.
+inline constexpr char kProgressStart[] = "tritable: ";
+inline constexpr char kReadingMatrix[] = "reading filematr.dat";
+inline constexpr char kWritingTable[] = "writing output.txt";
+
 // The table's last lines, addressed to whoever reads it in the viewer.
 inline constexpr char kClosingText[] = "\n\n\n close the window to continue\n";
 
@@ -47,7 +53,8 @@ inline constexpr char kUsage[] =
     "Reads the matrix file filematr.dat in the working directory, writes its\n"
     "lower triangle and diagonal as a table to output.txt, reports every stored\n"
     "value that is exactly zero, shows the table and waits until the viewer is\n"
-    "closed. tritable --check shows where a refused file is wrong.\n"
+    "closed. tritable --check writes no table: it says where files have what a\n"
+    "run refuses, and what a run accepts that looks like a mistake (stored zeros).\n"
     "tritable --convert writes IN, a Matrix Market file or a matrix file, as\n"
     "the other.\n"
     "\n"
@@ -66,8 +73,9 @@ inline constexpr char kUsage[] =
     "  --version       print the version and end\n"
     "  --              end the options: every argument after it is a FILE\n"
     "\n"
-    "The manual: man tritable, where the program is installed with its manual\n"
-    "page (the Debian package, cmake --install); on Windows, README.md beside\n"
+    "The manual: man -l man/tritable.1 in the source tree, before anything is\n"
+    "installed; man tritable once the program is installed with its manual page\n"
+    "(the Debian package, cmake --install); on Windows, README.md beside\n"
     "tritable.exe in its zip.\n";
 
 inline constexpr char kTryHelp[] = "Try 'tritable --help'.\n";

@@ -7,9 +7,11 @@
 #include <vector>
 
 struct RunResult {
-  int status = -1;                    // exit status; -1 when it did not exit normally
-  std::string console;                // everything written to standard output
-  std::string errors;                 // everything written to standard error
+  int status = -1;      // exit status; -1 when it did not exit normally
+  std::string console;  // everything written to standard output
+  // Everything written to standard error; when it shares a terminal with
+  // standard output, nothing: the console then holds what both wrote.
+  std::string errors;
   std::uint64_t peakMemoryBytes = 0;  // largest resident set; 0 when not known
 };
 
@@ -31,9 +33,12 @@ struct RunOptions {
   std::vector<std::string> args;    // the arguments after the program's name
   std::vector<std::string> env;     // NAME=value, beside what the run inherits
   // POSIX only; elsewhere a run asked for other streams or for limits fails.
-  // A file or pipe for input holds `input`; standard error is always a file.
+  // A file or pipe for input holds `input`. Standard error is a file, a pipe
+  // or a terminal: the one standard output is on when that is a terminal,
+  // and otherwise standard output must be a file.
   Stream standardInput = Stream::File;
   Stream standardOutput = Stream::File;
+  Stream standardError = Stream::File;
   RunLimits limits;
 };
 

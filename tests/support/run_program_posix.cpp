@@ -47,8 +47,8 @@ struct Start {
   const char* out;       // the file for output
   const char* err;       // the file for errors
   const char* terminal;  // the pseudo-terminal's name, or nullptr
-  int inPipe = -1, outPipe = -1;
-  Stream input, output;
+  int inPipe = -1, outPipe = -1, errPipe = -1;
+  Stream input, output, error;
   const RunLimits* limits;
   char* const* argv;
   char* const* envp;
@@ -71,7 +71,9 @@ void setLimit(int resource, const std::optional<std::uint64_t>& bytes) {
   const int fdOut = s.output == Stream::Terminal ? slave
                     : s.outPipe >= 0             ? s.outPipe
                                      : open(s.out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const int fdErr = open(s.err, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int fdErr = s.error == Stream::Terminal ? slave
+                    : s.errPipe >= 0            ? s.errPipe
+                                     : open(s.err, O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fdIn < 0 || fdOut < 0 || fdErr < 0 || chdir(s.dir) != 0) _exit(126);
   dup2(fdIn, 0);
   dup2(fdOut, 1);
@@ -89,24 +91,36 @@ void setLimit(int resource, const std::optional<std::uint64_t>& bytes) {
   _exit(127);
 }
 
+// A terminal's line ends, CR LF, back to "\n"; a lone CR stays.
+std::string withoutTerminalReturns(const std::string& shown) {
+  std::string text;
+  for (std::size_t i = 0; i < shown.size(); ++i)
+    if (!(shown[i] == '\r' && i + 1 < shown.size() && shown[i + 1] == '\n'))
+      text += shown[i];
+  return text;
+}
+
 }  // namespace
 
 Session::Session(const fs::path& exe, const RunOptions& options)
-    : output_(options.standardOutput) {
-  const Stream input = options.standardInput, output = options.standardOutput;
+    : output_(options.standardOutput), error_(options.standardError) {
+  const Stream input = options.standardInput, output = options.standardOutput,
+               error = options.standardError;
   const fs::path in = capture_.path() / "stdin", out = capture_.path() / "stdout",
                  err = capture_.path() / "stderr";
   writeText(in, options.input);
   std::string terminalName;
-  if (input == Stream::Terminal || output == Stream::Terminal) {
+  if (input == Stream::Terminal || output == Stream::Terminal ||
+      error == Stream::Terminal) {
     terminal_ = posix_openpt(O_RDWR | O_NOCTTY);
     if (terminal_ < 0 || grantpt(terminal_) != 0 || unlockpt(terminal_) != 0) return;
     terminalName = ptsname(terminal_);
   }
-  int inPipe[2] = {-1, -1}, outPipe[2] = {-1, -1};
+  int inPipe[2] = {-1, -1}, outPipe[2] = {-1, -1}, errPipe[2] = {-1, -1};
   if (input == Stream::Pipe && pipe(inPipe) != 0) return;
   const bool outputPipe = output == Stream::Pipe || output == Stream::UnreadPipe;
   if (outputPipe && pipe(outPipe) != 0) return;
+  if (error == Stream::Pipe && pipe(errPipe) != 0) return;
 
   const std::vector<std::string> env = environmentWith(options);
   std::vector<std::string> args{exe.string()};
@@ -117,7 +131,8 @@ Session::Session(const fs::path& exe, const RunOptions& options)
       in.c_str(),      out.c_str(),
       err.c_str(),     terminalName.empty() ? nullptr : terminalName.c_str(),
       inPipe[0],       outPipe[1],
-      input,           output,
+      errPipe[1],      input,
+      output,          error,
       &options.limits, argv.data(),
       envp.data()};
   pid_ = fork();
@@ -133,6 +148,10 @@ Session::Session(const fs::path& exe, const RunOptions& options)
   if (outputPipe) close(outPipe[1]);
   if (output == Stream::Pipe) pipe_ = outPipe[0];
   if (output == Stream::UnreadPipe) close(outPipe[0]);
+  if (error == Stream::Pipe) {
+    close(errPipe[1]);
+    errorPipe_ = errPipe[0];
+  }
 }
 
 Session::~Session() {
@@ -142,6 +161,7 @@ Session::~Session() {
   }
   if (terminal_ >= 0) close(terminal_);
   if (pipe_ >= 0) close(pipe_);
+  if (errorPipe_ >= 0) close(errorPipe_);
 }
 
 // Whether the run has been waited for now, with what it used.
@@ -150,9 +170,15 @@ bool Session::reaped(int flags) {
   return ended_;
 }
 
+// What the run's output is read from: its terminal, where standard output
+// or standard error is one, or its output pipe.
+int Session::shownFd() const {
+  return output_ == Stream::Terminal || error_ == Stream::Terminal ? terminal_ : pipe_;
+}
+
 // Takes what the terminal or pipe has to give, waiting up to `wait` for it.
 void Session::readOutput(std::chrono::milliseconds wait) {
-  const int fd = output_ == Stream::Terminal ? terminal_ : pipe_;
+  const int fd = shownFd();
   if (fd < 0) {
     std::this_thread::sleep_for(wait);
     return;
@@ -201,7 +227,7 @@ RunResult Session::finish() {
   }
   // The rest of what the run wrote: the terminal reports an error and a pipe
   // its end once nobody holds the other side.
-  const int fd = output_ == Stream::Terminal ? terminal_ : pipe_;
+  const int fd = shownFd();
   if (fd >= 0) {
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     char buffer[4096];
@@ -215,14 +241,20 @@ RunResult Session::finish() {
   result.peakMemoryBytes = static_cast<std::uint64_t>(usage_.ru_maxrss) * 1024;
   const std::string console =
       output_ == Stream::File ? readText(capture_.path() / "stdout") : shown_;
-  if (output_ == Stream::Terminal) {
-    for (std::size_t i = 0; i < console.size(); ++i)
-      if (!(console[i] == '\r' && i + 1 < console.size() && console[i + 1] == '\n'))
-        result.console += console[i];
+  result.console =
+      output_ == Stream::Terminal ? withoutTerminalReturns(console) : console;
+  if (error_ == Stream::Pipe) {
+    // What the run wrote is there; a viewer it started may hold the pipe yet.
+    fcntl(errorPipe_, F_SETFL, fcntl(errorPipe_, F_GETFL) | O_NONBLOCK);
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(errorPipe_, buffer, sizeof buffer)) > 0)
+      result.errors.append(buffer, static_cast<std::size_t>(got));
+  } else if (error_ == Stream::Terminal) {
+    if (output_ != Stream::Terminal) result.errors = withoutTerminalReturns(shown_);
   } else {
-    result.console = console;
+    result.errors = readText(capture_.path() / "stderr");
   }
-  result.errors = readText(capture_.path() / "stderr");
   return result;
 }
 

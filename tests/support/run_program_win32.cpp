@@ -62,7 +62,8 @@ std::vector<wchar_t> environmentWith(const RunOptions& options) {
 
 RunResult runProgram(const fs::path& exe, const RunOptions& options) {
   if (options.standardInput != Stream::File || options.standardOutput != Stream::File ||
-      options.limits.addressSpace || options.limits.fileSize) {
+      options.standardError != Stream::File || options.limits.addressSpace ||
+      options.limits.fileSize) {
     RunResult refused;
     refused.errors = "streams other than files, and limits, are for POSIX runs only\n";
     return refused;

@@ -27,18 +27,21 @@ class Session {
   // Keys typed at the terminal (standard input must be one).
   void type(const std::string& keys);
   // Waits for the end, a minute at most. The console is what the run wrote
-  // to standard output, a terminal's line ends back to "\n".
+  // to standard output, a terminal's line ends back to "\n"; so are the
+  // errors on a terminal.
   RunResult finish();
 
  private:
   void readOutput(std::chrono::milliseconds wait);
+  int shownFd() const;
   bool reaped(int flags);
 
   TempDir capture_;
   pid_t pid_ = -1;
-  int terminal_ = -1;  // the terminal's controlling side
-  int pipe_ = -1;      // the reading end of an output pipe
-  Stream output_;
+  int terminal_ = -1;   // the terminal's controlling side
+  int pipe_ = -1;       // the reading end of an output pipe
+  int errorPipe_ = -1;  // the reading end of an error pipe
+  Stream output_, error_;
   std::string shown_;  // what the terminal or pipe has given so far
   bool ended_ = false;
   int status_ = 0;

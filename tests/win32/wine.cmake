@@ -57,3 +57,13 @@ add_test(NAME picture_e2e
 set_tests_properties(picture_e2e PROPERTIES
                      ENVIRONMENT "WINEPREFIX=${TRITABLE_WINEPREFIX};WINEDEBUG=-all"
                      TIMEOUT 180)
+
+# The progress line and the console window's title on a pseudo-terminal, which
+# only the host can give the Windows program's console.
+add_test(NAME progress_e2e
+         COMMAND ${TRITABLE_BASH} ${CMAKE_CURRENT_SOURCE_DIR}/win32/progress_e2e.sh
+                 $<TARGET_FILE:tritable_quick_progress>
+                 ${CMAKE_CURRENT_SOURCE_DIR}/data/tables/stored_zeros.dat)
+set_tests_properties(progress_e2e PROPERTIES
+                     ENVIRONMENT "WINEPREFIX=${TRITABLE_WINEPREFIX};WINEDEBUG=-all"
+                     TIMEOUT 180)

@@ -1,0 +1,3 @@
+#include "platform/progress.h"
+
+ProgressPlan ProgressPlan::forPeople() { return ProgressPlan{}; }
