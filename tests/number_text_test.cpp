@@ -11,6 +11,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -122,7 +123,7 @@ TEST(ShortestInRange, WritesWhatTheLibraryWritesForRandomValues) {
   std::uniform_int_distribution<std::uint64_t> exponent(1023 - 9, 1023 + 54);
   std::uniform_real_distribution<double> uniform(-1000, 1000);
   std::uniform_int_distribution<int> digits(1, 17), power(-10, 16);
-  for (int i = 0; i < 200000; ++i) {
+  for (int i = 0; i < 1000000; ++i) {
     held.check(fromBits((random() & 0x800FFFFFFFFFFFFFu) | exponent(random) << 52));
     held.check(uniform(random));
     char text[40];
@@ -130,19 +131,80 @@ TEST(ShortestInRange, WritesWhatTheLibraryWritesForRandomValues) {
                   uniform(random) * std::pow(10.0, power(random)));
     held.check(std::strtod(text, nullptr));
   }
-  EXPECT_GT(held.written(), 400000);
+  EXPECT_GT(held.written(), 2000000);
 }
 
-// Whichever way putValue() goes on this build, it writes the library's text.
-TEST(ShortestInRange, PutValueWritesTheLibrarysText) {
-  std::mt19937_64 random(1);
-  for (int i = 0; i < 10000; ++i) {
-    const double value = fromBits(random());
-    char text[kValueBytes];
-    const char* const end = putValue(text, value);
-    EXPECT_EQ(std::string(text, static_cast<std::size_t>(end - text)),
-              libraryText(value));
+// Whichever way putValue() goes on this build, it writes the library's text,
+// for every kind of double: zeros, subnormals, the least and the largest
+// normal values, infinities and NaNs, powers of two and of ten all through
+// the exponents and their neighbours, decimals that lie halfway between two
+// doubles (read as the even one) and their neighbours, each with both signs.
+TEST(PutValue, WritesTheLibrarysTextForEveryKindOfValue) {
+  std::vector<double> values = {0.0,
+                                std::numeric_limits<double>::denorm_min(),
+                                2 * std::numeric_limits<double>::denorm_min(),
+                                std::nextafter(std::numeric_limits<double>::min(), 0.0),
+                                std::numeric_limits<double>::min(),
+                                std::numeric_limits<double>::max(),
+                                std::numeric_limits<double>::epsilon(),
+                                std::numeric_limits<double>::infinity(),
+                                std::numeric_limits<double>::quiet_NaN()};
+  for (int e = -1074; e <= 1023; ++e) values.push_back(std::ldexp(1.0, e));
+  for (int e = -323; e <= 308; ++e)
+    values.push_back(std::strtod(("1e" + std::to_string(e)).c_str(), nullptr));
+  const char* const halfway[] = {"4503599627370496.5",      "4503599627370497.5",
+                                 "2251799813685248.25",     "2251799813685248.75",
+                                 "9007199254740993",        "9007199254740995",
+                                 "0.5000000000000000555",   "1e23",
+                                 "8.988465674311579e307",   "2.2250738585072011e-308",
+                                 "2.2250738585072012e-308", "2.4703282292062327e-324",
+                                 "2.4703282292062328e-324", "0.30000000000000001665",
+                                 "1.00000000000000011102"};
+  for (const char* text : halfway) values.push_back(std::strtod(text, nullptr));
+  // Every binade's first and last few doubles, and its middle.
+  for (std::uint64_t biased = 0; biased < 0x7FF; ++biased)
+    for (const std::uint64_t fraction :
+         {std::uint64_t{1}, std::uint64_t{2}, std::uint64_t{1} << 51,
+          (std::uint64_t{1} << 52) - 1})
+      values.push_back(fromBits(biased << 52 | fraction));
+  const std::size_t edges = values.size();
+  for (std::size_t k = 0; k < edges; ++k) {
+    values.push_back(std::nextafter(values[k], 0.0));
+    values.push_back(std::nextafter(values[k], std::numeric_limits<double>::infinity()));
   }
+  HeldToTheLibrary held;
+  std::size_t mismatches = 0;
+  for (const double value : values) {
+    for (const double signedValue : {value, -value}) {
+      held.check(signedValue);
+      char text[kValueBytes];
+      const std::string own(text, putValue(text, signedValue));
+      if (own != libraryText(signedValue) && ++mismatches <= 10)
+        ADD_FAILURE() << "wrote " << own << " for " << libraryText(signedValue);
+    }
+  }
+  EXPECT_EQ(mismatches, 0u);
+  EXPECT_GT(values.size(), 30000u);
+  EXPECT_GT(held.written(), 1500);
+}
+
+// And for a million random bit patterns of every exponent, subnormals and
+// specials among them.
+TEST(PutValue, WritesTheLibrarysTextForRandomBitPatterns) {
+  std::mt19937_64 random(1);
+  std::uniform_int_distribution<std::uint64_t> biased(0, 0x7FF);
+  std::size_t mismatches = 0;
+  for (int i = 0; i < 1000000; ++i) {
+    // Half of them with an exponent drawn alone, so that the rare ones come too.
+    const std::uint64_t bits =
+        i % 2 == 0 ? random() : (random() & 0x800FFFFFFFFFFFFFu) | biased(random) << 52;
+    const double value = fromBits(bits);
+    char text[kValueBytes];
+    const std::string own(text, putValue(text, value));
+    if (own != libraryText(value) && ++mismatches <= 10)
+      ADD_FAILURE() << "wrote " << own << " for " << libraryText(value);
+  }
+  EXPECT_EQ(mismatches, 0u);
 }
 
 }  // namespace
