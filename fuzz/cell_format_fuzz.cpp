@@ -34,14 +34,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string want(library,
                            std::to_chars(library, library + sizeof library, v).ptr);
     const char* const own = putShortestInRange(shortest, v);
+    const std::string got =
+        own == nullptr ? ""
+                       : std::string(shortest, static_cast<std::size_t>(own - shortest));
     // It writes exactly the normal values from 2^-7 to below 2^53.
     const double magnitude = std::fabs(v);
     const bool inRange = magnitude > 0x1p-7 && magnitude < 0x1p53;
-    if ((own != nullptr) != inRange ||
-        (own != nullptr && std::string(shortest, own) != want)) {
+    if ((own != nullptr) != inRange || (own != nullptr && got != want)) {
       std::fprintf(stderr, "number_text: %.17g gives \"%s\", std::to_chars \"%s\"\n", v,
-                   own == nullptr ? "(nothing)" : std::string(shortest, own).c_str(),
-                   want.c_str());
+                   own == nullptr ? "(nothing)" : got.c_str(), want.c_str());
       std::abort();
     }
     char put[kValueBytes];
