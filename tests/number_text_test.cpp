@@ -188,8 +188,8 @@ TEST(PutValue, WritesTheLibrarysTextForEveryKindOfValue) {
   EXPECT_GT(held.written(), 1500);
 }
 
-// And for a million random bit patterns of every exponent, subnormals and
-// specials among them.
+// And for a million random bit patterns of every exponent, with subnormals,
+// infinities and NaNs among them.
 TEST(PutValue, WritesTheLibrarysTextForRandomBitPatterns) {
   std::mt19937_64 random(1);
   std::uniform_int_distribution<std::uint64_t> biased(0, 0x7FF);
