@@ -521,6 +521,50 @@ INSTANTIATE_TEST_SUITE_P(
                           }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// --input FILE that is "output.txt", or with --picture "output.png", by a
+// symbolic link, a chain of them or a linked folder: refused as the table
+// that is the matrix file is, before either file changes. FILE a link to a
+// matrix elsewhere is that matrix.
+TEST_F(Fault, InputLinkedToTheTableOrThePictureIsRefusedBeforeEitherChanges) {
+  const fs::path& d = dir.path();
+  const auto tableStamp = writeEarlier(d / "output.txt", "an earlier table\n");
+  const auto pictureStamp = writeEarlier(d / "output.png", "an earlier picture");
+  fs::create_symlink("output.txt", d / "table.dat");
+  fs::create_symlink("table.dat", d / "chain.dat");
+  fs::create_symlink(d / "output.txt", d / "absolute.dat");
+  fs::create_symlink("output.png", d / "picture.dat");
+  fs::create_directory_symlink(".", d / "here");
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  for (const Case& c : {
+           Case{{"--input", "table.dat"}, kTableOpenError},
+           Case{{"-i", "chain.dat", "--picture"}, kTableOpenError},
+           Case{{"-i", "absolute.dat"}, kTableOpenError},
+           Case{{"-i", "here/output.txt"}, kTableOpenError},
+           Case{{"--picture", "-i", "picture.dat"}, kPictureWriteError},
+           Case{{"--picture", "-i", "here/here/output.png"}, kPictureWriteError},
+       }) {
+    SCOPED_TRACE(c.args[1]);
+    const RunResult r = run(c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(startsWith(r.console, c.message)) << r.console;
+    EXPECT_EQ(r.console.find("results are"), std::string::npos);
+    EXPECT_EQ(readBytes(d / "output.txt"), "an earlier table\n");
+    EXPECT_EQ(fs::last_write_time(d / "output.txt"), tableStamp);
+    EXPECT_EQ(readBytes(d / "output.png"), "an earlier picture");
+    EXPECT_EQ(fs::last_write_time(d / "output.png"), pictureStamp);
+  }
+
+  const fs::path example = dataDir() / "tables" / "example.dat";
+  fs::create_symlink(fs::absolute(example), d / "linked.dat");
+  const RunResult r = run({"-i", "linked.dat"});
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(readText(d / "output.txt"),
+            platformExponents(readText(dataDir() / "tables" / "example.table")));
+}
+
 // --- The check's picture is a file the program reads or writes -------------
 
 // "output.png" a symbolic link to the checked file, to the run's matrix file

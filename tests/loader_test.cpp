@@ -121,6 +121,34 @@ TEST(Loader, MissingMatrixFileLeavesOutputUntouched) {
   EXPECT_EQ(readText("output.txt"), "an earlier table\n");
 }
 
+// The file a run names is loaded by its name, which fileName holds whole or
+// not at all: a name one byte too long is refused by its whole name, even
+// where the name cut to fit is a matrix file that would load.
+TEST(Loader, TakesTheNamedFileWholeOrRefusesItUncut) {
+  ScratchDir dir;
+  std::string longest;  // 511 bytes, the most fileName holds
+  for (int i = 0; i < 5; ++i) longest += std::string(100, 'd') + "/";
+  longest += "matrix";
+  ASSERT_EQ(longest.size(), 511u);
+  const std::string longer = longest + ".dat";
+  std::error_code error;
+  fs::create_directories(fs::path(longest).parent_path(), error);
+  writeText(longest, "1\n7\n0 0\n");
+  const bool made = readText(longest) == "1\n7\n0 0\n";
+
+  try {
+    LowerMatrix m(WorkPlan{}, nullptr, longer.c_str());
+    FAIL() << "loaded " << m.fileName;
+  } catch (const FatalStop& stop) {
+    EXPECT_EQ(stop.message, longer + ": open file error\n");
+  }
+  EXPECT_FALSE(fs::exists("output.txt"));
+  if (!made) GTEST_SKIP() << "this system takes no path of 511 bytes: the refusal alone";
+  const LowerMatrix m(WorkPlan{}, nullptr, longest.c_str());
+  EXPECT_EQ(m.fileName, longest);
+  EXPECT_EQ(m.diag[1], 7.0);
+}
+
 TEST(Loader, RefusesAnEntryCountNoArrayCanHold) {
   // 65537 rows leave room for 2147483647 entries, whose arrays exceed 4 GiB.
   EXPECT_EQ(loadFailure(MatrixText(65537).entryCount(2147483647).text()), kMemAllocError);

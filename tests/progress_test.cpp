@@ -300,4 +300,25 @@ TEST(Progress, OfTheLoadAndTheTableReachTheirTotals) {
   EXPECT_EQ(std::cout.tie(), nullptr);
 }
 
+// The load of a file the run names says which, as the run's messages name it.
+TEST(Progress, OfTheLoadNamesItsFileAsTheMessagesDo) {
+  ScratchDir dir;
+  const char name[] = "caf\xC3\xA9.dat";
+  fs::copy_file(dataDir() / "tables" / "stored_zeros.dat", fs::u8path(name));
+  const std::string size = std::to_string(fs::file_size(fs::u8path(name)));
+  WorkPlan plan;
+  plan.readBlock = 16;
+  Screen screen;
+  ConsoleLines buffer(screen, true);
+  {
+    const ConsoleInto console(&buffer);
+    Progress progress(std::make_unique<FakeConsole>(screen), std::cout, Watched::quick());
+    const LowerMatrix ob(plan, &progress, name);
+  }
+  EXPECT_NE(screen.shown.find("tritable: reading caf\\xC3\\xA9.dat 100 % (" + size +
+                              " of " + size + " bytes)"),
+            std::string::npos)
+      << screen.shown;
+}
+
 }  // namespace

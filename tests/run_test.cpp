@@ -312,6 +312,208 @@ TEST_F(Run, TableThatIsTheMatrixFileUnderAnotherNameIsRefusedBeforeEitherChanges
   EXPECT_EQ(readText(dir.path() / "filematr.dat"), original);
 }
 
+// --input FILE: the run reads FILE, "filematr.dat" untouched, and writes what
+// it writes for FILE under the default name, in the working directory. Here
+// "output.png" is a directory, so that the run ends once the table is written,
+// before the viewer.
+TEST_F(Run, InputIsReadInPlaceOfTheMatrixFileAndGivesItsTableHere) {
+  const std::string zeros = readText(dataDir() / "tables" / "stored_zeros.dat");
+  fs::create_directory(dir.path() / "output.png");
+  matrix(zeros);
+  const RunResult usual = run({"--picture"});
+  ASSERT_NE(usual.console.find(kPictureWriteError), std::string::npos) << usual.console;
+  const std::string table = readBytes(dir.path() / "output.txt");
+  ASSERT_FALSE(table.empty());
+
+  const std::string example = readText(dataDir() / "tables" / "example.dat");
+  matrix(example);
+  fs::create_directory(dir.path() / "sub");
+  writeText(dir.path() / "sub" / "m.dat", zeros);
+  writeText(dir.path() / fs::u8path("caf\xC3\xA9 m.dat"), zeros);
+  const std::string whole = (dir.path() / "sub" / "m.dat").u8string();
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--input", "sub/m.dat", "--picture"},
+        std::vector<std::string>{"--picture", "-i", "caf\xC3\xA9 m.dat", "ignored.dat"},
+        std::vector<std::string>{"-i", whole, "--picture"}}) {
+    SCOPED_TRACE(args[1]);
+    fs::remove(dir.path() / "output.txt");
+    const RunResult r = run(args);
+    EXPECT_EQ(r.status, usual.status);
+    EXPECT_EQ(r.console, usual.console);
+    EXPECT_EQ(r.errors, "");
+    EXPECT_TRUE(readBytes(dir.path() / "output.txt") == table) << "another table";
+    EXPECT_EQ(readText(dir.path() / "filematr.dat"), example);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "sub"),
+                            fs::directory_iterator()),
+              1);
+  }
+}
+
+// Every message that names the matrix file names FILE, as the check names
+// files: each byte that is no printable ASCII as \xNN, a backslash doubled.
+TEST_F(Run, InputIsNamedInItsMessagesAsTheCheckNamesFiles) {
+  fs::create_directory(dir.path() / "folder.dat");
+  struct Case {
+    std::string file;
+    const char* text;  // nullptr: no such file
+    std::string message;
+    bool tableMade;
+  };
+  for (const Case& c : {
+           Case{"missing.dat", nullptr, "missing.dat: open file error\n", false},
+           Case{"folder.dat", nullptr, "folder.dat: open file error\n", false},
+           Case{"new\nline.dat", nullptr, "new\\x0Aline.dat: open file error\n", false},
+           Case{"back\\slash.dat", nullptr, "back\\\\slash.dat: open file error\n",
+                false},
+           // The order, the diagonal, a column outside 0..n: each way a load
+           // gives its read data error.
+           Case{"word.dat", "x\n", "word.dat: read data error\n", true},
+           Case{"caf\xC3\xA9.dat", "3\n4 5 x\n", "caf\\xC3\\xA9.dat: read data error\n",
+                true},
+           Case{"column.dat", "3\n4 5 6\n0 0 1 2\n-1 1\n-2 9\n",
+                "column.dat: read data error\n", true},
+           // Memory names no file.
+           Case{"huge.dat", "4294967295\n", "mem_alloc_err\n", true},
+       }) {
+    SCOPED_TRACE(c.message);
+    if (c.text != nullptr) writeText(dir.path() / fs::u8path(c.file), c.text);
+    writeText(dir.path() / "output.txt", "an earlier table\n");
+    const RunResult r = run({"--input", c.file});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(startsWith(r.console, c.message)) << r.console;
+    EXPECT_EQ(r.console.find("results are"), std::string::npos);
+    EXPECT_EQ(r.errors, "");
+    EXPECT_EQ(readText(dir.path() / "output.txt"),
+              c.tableMade ? "" : "an earlier table\n");
+  }
+}
+
+// FILE that is "output.txt" under any name is refused as "filematr.dat" is;
+// with --picture, FILE that is "output.png" as the picture refuses it. Both
+// before either file changes. (Symbolic links: fault_test_posix.cpp, and
+// input_e2e.sh under Wine.)
+TEST_F(Run, InputThatIsTheTableOrThePictureIsRefusedBeforeEitherChanges) {
+  const auto tableStamp = writeEarlier(dir.path() / "output.txt", "an earlier table\n");
+  const auto pictureStamp = writeEarlier(dir.path() / "output.png", "an earlier picture");
+  fs::create_hard_link(dir.path() / "output.txt", dir.path() / "table.dat");
+  fs::create_hard_link(dir.path() / "output.png", dir.path() / "picture.dat");
+  fs::create_directory(dir.path() / "sub");
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  for (const Case& c : {
+           Case{{"--input", "output.txt"}, kTableOpenError},
+           Case{{"--input", "table.dat"}, kTableOpenError},
+           Case{{"-i", "sub/../output.txt", "--picture"}, kTableOpenError},
+           Case{{"--picture", "--input", "output.png"}, kPictureWriteError},
+           Case{{"--picture", "-i", "picture.dat"}, kPictureWriteError},
+           Case{{"--picture", "-i", "./sub/../output.png"}, kPictureWriteError},
+       }) {
+    SCOPED_TRACE(c.args.back() + " " + c.args.front());
+    const RunResult r = run(c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(startsWith(r.console, c.message)) << r.console;
+    EXPECT_EQ(r.console.find("results are"), std::string::npos);
+    EXPECT_EQ(readBytes(dir.path() / "output.txt"), "an earlier table\n");
+    EXPECT_EQ(fs::last_write_time(dir.path() / "output.txt"), tableStamp);
+    EXPECT_EQ(readBytes(dir.path() / "output.png"), "an earlier picture");
+    EXPECT_EQ(fs::last_write_time(dir.path() / "output.png"), pictureStamp);
+  }
+  // Without --picture "output.png" is not written: it is read as any file,
+  // and a picture is no matrix.
+  const RunResult r = run({"-i", "picture.dat"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(startsWith(r.console, "picture.dat: read data error\n")) << r.console;
+  EXPECT_EQ(readBytes(dir.path() / "output.png"), "an earlier picture");
+}
+
+// The spellings that name "output.txt" or "output.png" where the file system
+// takes them so (Windows: any case, a trailing dot, backslashes) are refused
+// there as the files themselves are; where they name other files, as here on
+// Linux, those are looked for and not found. The file system's own identity
+// of the two names says which is due.
+TEST_F(Run, InputSpelledAsTheTableOrThePictureIsRefusedWhereItIsThatFile) {
+  writeEarlier(dir.path() / "output.txt", "an earlier table\n");
+  writeEarlier(dir.path() / "output.png", "an earlier picture");
+  fs::create_directory(dir.path() / "sub");
+  const auto before = filesIn(dir.path());
+  struct Case {
+    const char* file;
+    const char* shown;  // as its open error names it
+    const char* target;
+    const char* refusal;
+  };
+  for (const Case& c : {
+           Case{"OUTPUT.TXT", "OUTPUT.TXT", "output.txt", kTableOpenError},
+           Case{"output.txt.", "output.txt.", "output.txt", kTableOpenError},
+           Case{".\\output.txt", ".\\\\output.txt", "output.txt", kTableOpenError},
+           Case{"sub\\..\\Output.Txt", "sub\\\\..\\\\Output.Txt", "output.txt",
+                kTableOpenError},
+           Case{"Output.PNG", "Output.PNG", "output.png", kPictureWriteError},
+           Case{"sub\\..\\output.png.", "sub\\\\..\\\\output.png.", "output.png",
+                kPictureWriteError},
+       }) {
+    SCOPED_TRACE(c.file);
+    const fs::path alias = dir.path() / c.file;
+    const bool same = fs::exists(alias) && fs::equivalent(alias, dir.path() / c.target);
+    const RunResult r = run({"--picture", "-i", c.file});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(startsWith(r.console, same
+                                          ? std::string(c.refusal)
+                                          : std::string(c.shown) + ": open file error\n"))
+        << r.console;
+    EXPECT_EQ(filesIn(dir.path()), before);
+  }
+}
+
+// --input goes with a run only, once, and takes a name that the matrix's
+// fileName holds whole: anything else is a command line the program does not
+// take, and nothing is read or written.
+TEST_F(Run, InputUsageErrorsTouchNoFile) {
+  matrixFrom(dataDir() / "tables" / "example.dat");
+  writeEarlier(dir.path() / "output.txt", "an earlier table\n");
+  writeEarlier(dir.path() / "output.png", "an earlier picture");
+  writeEarlier(dir.path() / "other.dat", "3\n");
+  const auto before = filesIn(dir.path());
+  const std::string longest(511, 'x');
+  struct Case {
+    std::vector<std::string> args;
+    std::string refused;
+  };
+  for (const Case& c : {
+           Case{{"--input"}, "--input takes a file: --input FILE"},
+           Case{{"--picture", "-i"}, "--input takes a file: --input FILE"},
+           Case{{"--check", "--input"}, "--input takes a file: --input FILE"},
+           Case{{"--input", ""}, "--input takes a file: --input FILE"},
+           Case{{"--input", "other.dat", "--input", "other.dat"}, "--input goes once"},
+           Case{{"-i", "other.dat", "--picture", "-i", "filematr.dat"},
+                "--input goes once"},
+           Case{{"--check", "--input", "other.dat"},
+                "--input goes with no --check or --convert"},
+           Case{{"-i", "other.dat", "--check", "--picture"},
+                "--input goes with no --check or --convert"},
+           Case{{"--convert", "-i", "other.dat", "filematr.dat", "out.mtx"},
+                "--input goes with no --check or --convert"},
+           Case{{"--input", longest + "x"}, "--input takes a name of at most 511 bytes"},
+           Case{{"--input", "sub/" + longest},
+                "--input takes a name of at most 511 bytes"},
+       }) {
+    SCOPED_TRACE(c.args.back().substr(0, 20) + " " + c.args.front());
+    const RunResult r = run(c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.console, "tritable: " + c.refused + "\n" + kTryHelp);
+    EXPECT_EQ(r.errors, "");
+    EXPECT_EQ(filesIn(dir.path()), before);
+  }
+  // The longest name is taken: no such file.
+  const RunResult r = run({"--input", longest});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(startsWith(r.console, longest + ": open file error\n")) << r.console;
+  // After "--", "--input" is a file.
+  EXPECT_TRUE(startsWith(run({"--check", "--", "--input"}).console, "--input: error: "));
+}
+
 TEST_F(Run, DirectoryNamedLikeTheMatrixFileIsNoMatrixFile) {
   fs::create_directory(dir.path() / "filematr.dat");
   writeText(dir.path() / "output.txt", "an earlier table\n");

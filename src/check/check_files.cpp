@@ -8,6 +8,7 @@
 #include "check/file_check.h"
 #include "matrix/load_rules.h"
 #include "report/write_picture.h"
+#include "texts/printable.h"
 #include "texts/texts.h"
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "texts/printable.h"
+
 namespace {
 
 struct KindText {
@@ -92,25 +94,6 @@ const char* severityName(Severity severity) {
     default:
       return "note";
   }
-}
-
-// A backslash is doubled so that each escape stands for one byte.
-std::string printable(const std::string& bytes) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string text;
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte == '\\') {
-      text += "\\\\";
-    } else if (byte < 0x20 || byte >= 0x7F) {
-      text += "\\x";
-      text += kHex[byte >> 4];
-      text += kHex[byte & 0xF];
-    } else {
-      text += c;
-    }
-  }
-  return text;
 }
 
 std::string foundText(const std::string& bytes, bool cut) {

@@ -45,10 +45,6 @@ const char* kindName(Kind kind);  // "column-zero"
 Severity severityOf(Kind kind);
 const char* severityName(Severity severity);  // "warning"
 
-// Any text as one line of plain text: the bytes a terminal would act on, or
-// that are not ASCII, as \xNN, a backslash doubled. A file's name is shown so.
-std::string printable(const std::string& bytes);
-
 // Where the text found at a finding's place goes in its sentence.
 constexpr char kFoundMark = '\x01';
 // The text found there, printable and quoted; or the end of the file.

@@ -13,6 +13,7 @@
 #include "matrix/matrix_walk.h"
 #include "platform/progress.h"
 #include "platform/text_mode.h"
+#include "texts/printable.h"
 
 namespace {
 

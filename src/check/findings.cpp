@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "check/places.h"
+#include "texts/printable.h"
 
 namespace {
 

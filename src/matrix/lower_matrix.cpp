@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <new>
+#include <string>
 
 #include "matrix/fatal_stop.h"
 #include "matrix/load_rules.h"
@@ -12,6 +13,7 @@
 #include "platform/progress.h"
 #include "platform/same_file.h"
 #include "platform/text_mode.h"
+#include "texts/printable.h"
 #include "texts/texts.h"
 
 namespace {
@@ -22,7 +24,9 @@ T* allocate(std::uint64_t count) {
   return new T[static_cast<std::size_t>(count)];
 }
 
-bool isDirectory(const char* name) {
+namespace fs = std::filesystem;
+
+bool isDirectory(const fs::path& name) {
   std::error_code error;
   return std::filesystem::is_directory(name, error);
 }
@@ -60,26 +64,42 @@ class LoadSink final : public MatrixSink {
   bool fit_ = true;
 };
 
+// A message of the matrix file: its name as every line shows a name, then
+// `end`. Made only when it is due; memory that runs out for it is the
+// memory message.
+std::string aboutFile(const char* name, const char* end) { return printable(name) + end; }
+
 // The message of a load that the walk stops: an order whose arrays exceed
 // 4 GiB is refused as their allocation would be.
-const char* refusalOf(const MatrixWalk::Fault& fault) {
-  return fault.kind == MatrixWalk::Fault::Kind::kTooLarge ? kMemAllocError
-                                                          : kReadDataError;
+std::string refusalOf(const MatrixWalk::Fault& fault, const char* name) {
+  return fault.kind == MatrixWalk::Fault::Kind::kTooLarge
+             ? kMemAllocError
+             : aboutFile(name, kReadDataErrorEnd);
 }
 
 }  // namespace
 
 LowerMatrix::LowerMatrix(const WorkPlan& plan, Progress* progress)
+    : LowerMatrix(plan, progress, kMatrixFileName) {}
+
+LowerMatrix::LowerMatrix(const WorkPlan& plan, Progress* progress, const char* file)
     : plan_(plan), progress_(progress) {
   // A fatal stop that hands control back (tests, fuzzing) must not leak.
   try {
-    std::snprintf(fileName, sizeof fileName, "%s", kMatrixFileName);
-    inFile.open(fileName, std::ios_base::in | textFileMode());
+    // A name cut to fit would be another file's.
+    const int length = std::snprintf(fileName, sizeof fileName, "%s", file);
+    if (length < 0 || static_cast<std::size_t>(length) >= sizeof fileName)
+      fatalStop(aboutFile(file, kOpenErrorEnd).c_str());
+    // By its UTF-8 name, as the check opens files: Windows opens it by its
+    // wide name.
+    const fs::path path = fs::u8path(fileName);
+    inFile.open(path, std::ios_base::in | textFileMode());
     // Some systems open a directory for reading; it holds no matrix.
-    if (!inFile.is_open() || isDirectory(fileName)) fatalStop(kMatrixOpenError);
+    if (!inFile.is_open() || isDirectory(path))
+      fatalStop(aboutFile(fileName, kOpenErrorEnd).c_str());
     // Opening the table empties it, so it must not be the matrix file under
     // another name.
-    if (sameFile(fileName, kTableFileName)) fatalStop(kTableOpenError);
+    if (sameFile(path, kTableFileName)) fatalStop(kTableOpenError);
     // Held for this run before it is emptied: a second run in the same
     // folder is refused instead of writing into this one's table.
     OutputOpen table;
@@ -87,12 +107,15 @@ LowerMatrix::LowerMatrix(const WorkPlan& plan, Progress* progress)
     if (!openOutput(outFile, kTableFileName, textFileMode(), table))
       fatalStop(kTableOpenError);
 
-    const ProgressStage reading(progress_, kReadingMatrix, bytesAfter(fileName, 0));
+    // No text for a load that shows no progress (tests, fuzzing).
+    const ProgressStage reading(
+        progress_, progress_ != nullptr ? kReading + printable(fileName) : std::string(),
+        bytesAfter(path, 0));
     walk.numbers().watch(progress_);
     // The order, and with it the refusals that come before its arrays take
     // any memory: arrays over 4 GiB, a file too short for its order.
     LoadSink sink(*this);
-    if (!walk.order(sink, fileName)) fatalStop(refusalOf(walk.fault()));
+    if (!walk.order(sink, path)) fatalStop(refusalOf(walk.fault(), fileName).c_str());
 
     // Not filled beforehand: every element is written as its number is read,
     // so that the memory a file takes grows with what it holds, not with
@@ -106,7 +129,7 @@ LowerMatrix::LowerMatrix(const WorkPlan& plan, Progress* progress)
     diag[0] = 0.0;
     rowStart[0] = 0;
 
-    if (!readEntries()) fatalStop(kReadDataError);
+    if (!readEntries()) fatalStop(aboutFile(fileName, kReadDataErrorEnd).c_str());
   } catch (const std::bad_alloc& xx) {
     // Memory that runs out beside the arrays (a file's buffer, a block of
     // its text) stops the load as theirs does.

@@ -9,7 +9,8 @@
 
 class Progress;
 
-// The one matrix of a run, loaded from "filematr.dat": a square matrix of order
+// The one matrix of a run, loaded from its matrix file ("filematr.dat" unless
+// the run names another): a square matrix of order
 // n given by its diagonal and the stored entries of its strictly lower triangle
 // in compressed rows. Rows and columns are numbered from 1, entry positions from
 // 0. The entries of row i sit at positions rowStart[i] <= k < rowStart[i+1].
@@ -19,12 +20,15 @@ class Progress;
 // out of order, or 0 for pairs the file did not hold, are accepted as stored.
 class LowerMatrix {
  public:
-  // Opens "filematr.dat" and "output.txt" and loads the whole matrix; any
-  // failure ends the process with a fatal stop. The plan shares the load and
-  // the writing among threads: the run passes the machine's, tests their own.
-  // How far the reading and the writing have come is shown on `progress`, if
-  // any.
+  // Opens the matrix file `file` (in UTF-8; by default "filematr.dat") and
+  // "output.txt" and loads the whole matrix; any failure ends the process
+  // with a fatal stop, whose message names `file` where it names the matrix
+  // file (printable.h). A name that fileName cannot hold is not opened: its
+  // open error names it whole. The plan shares the load and the writing
+  // among threads: the run passes the machine's, tests their own. How far
+  // the reading and the writing have come is shown on `progress`, if any.
   explicit LowerMatrix(const WorkPlan& plan, Progress* progress = nullptr);
+  LowerMatrix(const WorkPlan& plan, Progress* progress, const char* file);
   ~LowerMatrix();
   LowerMatrix(const LowerMatrix&) = delete;
   LowerMatrix& operator=(const LowerMatrix&) = delete;
@@ -35,7 +39,7 @@ class LowerMatrix {
   // Shows "output.txt" in the system's text viewer and waits until it ends.
   void showTable();
 
-  char fileName[512];     // the matrix file's name, "filematr.dat"
+  char fileName[512];     // the matrix file's name, "filematr.dat" or the run's
   std::ifstream inFile;   // open on fileName for the object's whole life
   std::ofstream outFile;  // open on "output.txt" until writeTable closes it
   std::uint32_t n = 0;    // order: rows = columns = n

@@ -75,5 +75,5 @@ bool writePictureFile(const PictureGrid& grid, const fs::path& matrixFile) {
 bool writePicture(const LowerMatrix& m, const WorkPlan& plan) {
   PictureGrid grid(m.n);
   classifyCells(m, grid, plan);
-  return writePictureFile(grid, m.fileName);
+  return writePictureFile(grid, fs::u8path(m.fileName));
 }

@@ -9,10 +9,13 @@ inline constexpr char kMatrixFileName[] = "filematr.dat";
 inline constexpr char kTableFileName[] = "output.txt";
 inline constexpr char kPictureFileName[] = "output.png";
 
-// Failures that end a run: the message, then the hold, then status 1.
-inline constexpr char kMatrixOpenError[] = "filematr.dat: open file error\n";
+// Failures that end a run: the message, then the hold, then status 1. Of the
+// matrix file, and of OUT of a conversion, the message is the file's name
+// (printable.h), then one of these ends.
+inline constexpr char kOpenErrorEnd[] = ": open file error\n";
+inline constexpr char kReadDataErrorEnd[] = ": read data error\n";
+inline constexpr char kWriteErrorEnd[] = ": write error\n";
 inline constexpr char kTableOpenError[] = "output.txt: open file error\n";
-inline constexpr char kReadDataError[] = "filematr.dat: read data error\n";
 inline constexpr char kMemAllocError[] = "mem_alloc_err\n";
 inline constexpr char kTableWriteError[] = "output.txt: write error\n";
 inline constexpr char kPictureWriteError[] = "output.png: write error\n";
@@ -25,17 +28,15 @@ inline constexpr char kPictureWritten[] = "picture is output.png\n";
 inline constexpr char kViewerNotStarted[] = "process notepad not created\n";
 inline constexpr char kResults[] = "results are output.txt\n";
 
-// A conversion: what it says of OUT after OUT's name, and the head of the
-// Matrix Market file it writes, whose comment names the file it came from.
-inline constexpr char kOpenErrorEnd[] = ": open file error\n";
-inline constexpr char kWriteErrorEnd[] = ": write error\n";
+// The head of the Matrix Market file a conversion writes, whose comment
+// names the file it came from.
 inline constexpr char kMarketHead[] = "%%MatrixMarket matrix coordinate real symmetric\n";
 inline constexpr char kMarketComment[] = "% tritable: converted from ";
 
-// The progress line on a terminal: kProgressStart, what is being done, how
-// far it has come.
+// The progress line on a terminal: kProgressStart, what is being done (the
+// matrix file's name after kReading), how far it has come.
 inline constexpr char kProgressStart[] = "tritable: ";
-inline constexpr char kReadingMatrix[] = "reading filematr.dat";
+inline constexpr char kReading[] = "reading ";
 inline constexpr char kWritingTable[] = "writing output.txt";
 
 // The table's last lines, addressed to whoever reads it in the viewer.
@@ -47,7 +48,7 @@ inline constexpr char kHoldPrompt[] = "Press Enter to continue . . . ";
 // The command line: what --help prints, and what a command line the program
 // does not take gets: kUsageErrorStart, what is wrong, then kTryHelp.
 inline constexpr char kUsage[] =
-    "Usage: tritable [--picture]\n"
+    "Usage: tritable [--picture] [--input FILE]\n"
     "       tritable --check [--picture] [FILE...]\n"
     "       tritable --convert [--lower] IN OUT\n"
     "Reads the matrix file filematr.dat in the working directory, writes its\n"
@@ -60,6 +61,9 @@ inline constexpr char kUsage[] =
     "\n"
     "  --picture       also write output.png, a picture of the stored entries\n"
     "                  with every stored zero in red, before the table is shown\n"
+    "  --input FILE, -i FILE\n"
+    "                  read FILE in place of filematr.dat; output.txt and\n"
+    "                  output.png are written in the working directory as ever\n"
     "  --check         check each FILE (default: filematr.dat): print what is\n"
     "                  wrong in it and where, then a summary; write no file but,\n"
     "                  with --picture and one FILE, output.png\n"
@@ -85,3 +89,9 @@ inline constexpr char kPictureOfOneFile[] = "--check --picture takes one file";
 inline constexpr char kConvertTakesTwoFiles[] = "--convert takes two files, IN and OUT";
 inline constexpr char kConvertAlone[] = "--convert goes with no --check or --picture";
 inline constexpr char kLowerWithConvert[] = "--lower goes with --convert only";
+inline constexpr char kInputTakesAFile[] = "--input takes a file: --input FILE";
+inline constexpr char kInputOnce[] = "--input goes once";
+inline constexpr char kInputAlone[] = "--input goes with no --check or --convert";
+// Then the longest name the matrix's fileName holds, then kInputNameEnd.
+inline constexpr char kInputNameTooLong[] = "--input takes a name of at most ";
+inline constexpr char kInputNameEnd[] = " bytes";

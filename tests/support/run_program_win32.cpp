@@ -91,10 +91,11 @@ RunResult runProgram(const fs::path& exe, const RunOptions& options) {
     PROCESS_INFORMATION pi;
     ZeroMemory(&pi, sizeof pi);
 
-    // The arguments the tests pass hold no quotes or backslashes before one.
+    // The arguments the tests pass hold no quotes or backslashes before one;
+    // they are UTF-8, as the program takes its arguments.
     std::wstring commandLine = L"\"" + exe.wstring() + L"\"";
     for (const std::string& arg : options.args)
-      commandLine += L" \"" + fs::path(arg).wstring() + L"\"";
+      commandLine += L" \"" + fs::u8path(arg).wstring() + L"\"";
     std::vector<wchar_t> environment = environmentWith(options);
 
     // The program and whatever it starts (the command interpreter, a viewer)

@@ -67,3 +67,12 @@ add_test(NAME progress_e2e
 set_tests_properties(progress_e2e PROPERTIES
                      ENVIRONMENT "WINEPREFIX=${TRITABLE_WINEPREFIX};WINEDEBUG=-all"
                      TIMEOUT 180)
+
+# --input FILE a symbolic link to the table or the picture, which only the
+# host can make.
+add_test(NAME input_e2e
+         COMMAND ${TRITABLE_BASH} ${CMAKE_CURRENT_SOURCE_DIR}/win32/input_e2e.sh
+                 $<TARGET_FILE:tritable> ${CMAKE_CURRENT_SOURCE_DIR}/data/tables/example.dat)
+set_tests_properties(input_e2e PROPERTIES
+                     ENVIRONMENT "WINEPREFIX=${TRITABLE_WINEPREFIX};WINEDEBUG=-all"
+                     TIMEOUT 180)
