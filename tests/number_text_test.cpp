@@ -137,8 +137,8 @@ TEST(ShortestInRange, WritesWhatTheLibraryWritesForRandomValues) {
 // Whichever way putValue() goes on this build, it writes the library's text,
 // for every kind of double: zeros, subnormals, the least and the largest
 // normal values, infinities and NaNs, powers of two and of ten all through
-// the exponents and their neighbours, decimals that lie halfway between two
-// doubles (read as the even one) and their neighbours, each with both signs.
+// the exponents and their neighbours, decimals at or next to the halfway
+// point between two doubles and their neighbours, each with both signs.
 TEST(PutValue, WritesTheLibrarysTextForEveryKindOfValue) {
   std::vector<double> values = {0.0,
                                 std::numeric_limits<double>::denorm_min(),
