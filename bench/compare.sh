@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Times two builds of the program against each other, whole runs on the
-# workloads of run.sh (W1 dense, W2 wide), the two taking turns at going
-# first, and prints each one's median and the median of the run-by-run
+# workloads of run.sh (W1 dense, W2 wide, C1 W1's conversions to Matrix Market
+# and back), the two taking turns at going first, and prints each one's median and the median of the run-by-run
 # differences, which is steadier than the difference of the medians.
 # Usage: compare.sh GENERATOR BEFORE AFTER
 #   GENERATOR is bench/make_matrix built for this machine; BEFORE and AFTER
 #   are the two programs, Windows programs (*.exe) run under Wine.
-# Environment: RUNS (default 9) runs of each; WORKLOADS (default: W1 W2);
+# Environment: RUNS (default 9) runs of each; WORKLOADS (default: W1 W2; C1
+#              when asked for);
 #              ARGS the options both are run with (default none; "--check"
 #              times the check of each file);
 #              SCRATCH a directory for the files (default: a new one under
@@ -91,5 +92,62 @@ workload() {
   rm -rf "$dir"
 }
 
+# W1 converted to Matrix Market and back by both programs, each way in turn,
+# the two taking turns at going first; both must write the same files.
+conversions() {
+  local name=$1 order=$2 perMille=$3
+  local dir="$scratch/$name"
+  mkdir -p "$dir"
+  generate "$dir" "$order" "$perMille"
+  local say
+  for say in before after; do
+    (cd "$dir" && "${starter[@]}" "${!say}" --convert filematr.dat "$say.mtx" &&
+      "${starter[@]}" "${!say}" --convert before.mtx "$say.dat") >/dev/null ||
+      { echo "$name: a conversion failed" >&2; exit 1; }
+  done
+  if ! cmp -s <(tail -n +3 "$dir/before.mtx") <(tail -n +3 "$dir/after.mtx") ||
+    ! cmp -s "$dir/before.dat" "$dir/after.dat"; then
+    echo "$name: the two programs converted differently" >&2
+    exit 1
+  fi
+  mv "$dir/before.mtx" "$dir/matrix.mtx"
+  rm -f "$dir/after.mtx" "$dir/before.dat" "$dir/after.dat"
+
+  local way say first second
+  for way in to from; do
+    for say in before after; do : >"$dir/t.$way.$say"; done
+  done
+  for ((r = 0; r < runs; ++r)); do
+    first=before second=after
+    ((r % 2 == 0)) || { first=after second=before; }
+    for way in to from; do
+      local args=(--convert filematr.dat out.mtx)
+      [ "$way" = to ] || args=(--convert matrix.mtx out.dat)
+      for say in $first $second; do
+        rm -f "$dir/out.mtx" "$dir/out.dat"
+        measure "$dir" "${starter[@]}" "${!say}" "${args[@]}" >>"$dir/t.$way.$say"
+      done
+    done
+  done
+
+  printf '%s: W1 converted to Matrix Market and back, order %s (medians of %s runs each)\n' \
+    "$name" "$order" "$runs"
+  printf '  %-34s %11s %13s\n' "" "wall" "peak RSS"
+  for way in to from; do
+    local label="to Matrix Market"
+    [ "$way" = to ] || label="Matrix Market back"
+    report "$label, before" "$dir/t.$way.before"
+    report "$label, after" "$dir/t.$way.after"
+    awk -v b="$(medianMs "$dir/t.$way.before")" \
+      -v paired="$(paste -d' ' "$dir/t.$way.after" "$dir/t.$way.before" |
+        awk '{print $1 - $3}' | median)" 'BEGIN {
+      printf "  after - before, paired runs: %+d ms (%+.1f %% of before)\n", \
+        paired, paired / b * 100 }'
+  done
+  echo
+  rm -rf "$dir"
+}
+
 if wanted W1; then workload W1 5000 1000; fi
 if wanted W2; then workload W2 20000 1; fi
+if wanted C1; then conversions C1 5000 1000; fi

@@ -1,12 +1,17 @@
-// The cell formatter against the stream's own formatting of the same value:
-// each 8 bytes of an input are one double, written with and without the
-// upper-case flag. Any difference in the field's text aborts.
+// The formatters of values against the standard library's formatting of the
+// same value: each 8 bytes of an input are one double, written by the cell
+// formatter with and without the upper-case flag against the stream, and by
+// the converter's shortest formatter against std::to_chars. Any difference in
+// the text aborts.
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "convert/number_text.h"
 #include "report/cell_format.h"
 #include "support/stream_field.h"
 
@@ -24,6 +29,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      got.c_str(), want.c_str());
         std::abort();
       }
+    }
+    char shortest[kValueBytes], library[kValueBytes];
+    const std::string want(library,
+                           std::to_chars(library, library + sizeof library, v).ptr);
+    const char* const own = putShortestInRange(shortest, v);
+    const std::string got =
+        own == nullptr ? ""
+                       : std::string(shortest, static_cast<std::size_t>(own - shortest));
+    // It writes exactly the normal values from 2^-7 to below 2^53.
+    const double magnitude = std::fabs(v);
+    const bool inRange = magnitude > 0x1p-7 && magnitude < 0x1p53;
+    if ((own != nullptr) != inRange || (own != nullptr && got != want)) {
+      std::fprintf(stderr, "number_text: %.17g gives \"%s\", std::to_chars \"%s\"\n", v,
+                   own == nullptr ? "(nothing)" : got.c_str(), want.c_str());
+      std::abort();
+    }
+    char put[kValueBytes];
+    if (std::string(put, putValue(put, v)) != want) {
+      std::fprintf(stderr, "putValue: %.17g differs from std::to_chars \"%s\"\n", v,
+                   want.c_str());
+      std::abort();
     }
   }
   return 0;

@@ -118,6 +118,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool lower = (data[0] & 1) != 0;
   WorkPlan threads = pairPlan(2 + data[0] / 2 % 5, 1 + data[0] / 16 % 64, 7);
   threads.writeShare = 1 + data[0] / 4 % 5;
+  // Matrix Market batches of 1 to 256 bytes, so that the seams between
+  // batches and between the threads' shares of them (four a thread) fall
+  // everywhere in small files, within lines and at their ends.
+  threads.marketBatch = 1 + (data[0] * 31u + size) % 256;
   writeText("in", std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
 
   // The same OUT for both, in turn, so that their lines are the same too.

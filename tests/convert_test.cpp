@@ -411,6 +411,15 @@ TEST(ConvertThreads, ReadAndWriteAsOneThreadDoes) {
     files.push_back(before + "3 3 3\n" + after);
     files.push_back(before);
   }
+  // Lines longer than a thread reads past its share at first: an entry with
+  // thousands of blanks between its fields, a line of nothing but blanks,
+  // and a last line with no line feed.
+  const std::string blanks(5000, ' ');
+  std::string wide = base;
+  wide.insert(lineEnds[8] + wide.substr(lineEnds[8]).find(' '), blanks);
+  wide.insert(lineEnds[5], blanks + "\n");
+  files.push_back(wide);
+  files.push_back(wide + "30" + blanks + "30 2.5" + blanks);
   // More threads than a batch has bytes, too: shares with no line.
   const WorkPlan plans[] = {seams(2, 1, 1),
                             seams(14, 1, 1),

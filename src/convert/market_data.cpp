@@ -10,6 +10,10 @@
 
 namespace {
 
+// The bytes a share reads past its end at first, for the rest of its last
+// line; a longer line is read on in steps that double.
+constexpr std::size_t kLineRest = 256;
+
 bool isBlank(char c) { return c != '\n' && isSpace(c); }
 
 const char* skipBlanks(const char* p) {
@@ -65,6 +69,27 @@ bool numberText(const char* p, const char* last, bool integer) {
   return p == last;
 }
 
+// What a share's entries hold, for the stages to take it in at a glance.
+void summarize(EntryShare& share) {
+  share.below = share.above = 0;
+  share.firstRow = share.lastRow = 0;
+  share.rowOrder = true;
+  share.onDiagonal.clear();
+  const std::vector<MarketEntry>& entries = share.entries;
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    const MarketEntry& e = entries[k];
+    if (e.column < e.row) {
+      if (share.below++ == 0) share.firstRow = e.row;
+      share.rowOrder = share.rowOrder && e.row >= share.lastRow;
+      share.lastRow = e.row;
+    } else if (e.column == e.row) {
+      share.onDiagonal.push_back(static_cast<std::uint32_t>(k));
+    } else {
+      ++share.above;
+    }
+  }
+}
+
 }  // namespace
 
 struct MarketData::ShareFault {
@@ -103,10 +128,11 @@ RowParts::RowParts(std::uint32_t n, unsigned parts, const std::int32_t* rowStart
 MarketData::MarketData(const std::filesystem::path& file, const MarketHeader& header,
                        const WorkPlan& plan, WorkCrew& crew)
     : file_(file), header_(header), plan_(plan), crew_(crew) {
-  shares_.resize(parts());
-  for (unsigned w = 0; w < parts(); ++w)
+  for (std::vector<EntryShare>& set : sets_) set.resize(shares());
+  for (unsigned s = 0; s < shares(); ++s)
     faults_.push_back(std::make_unique<ShareFault>());
-  starts_.resize(parts() + 1);
+  texts_.resize(shares());
+  unread_.resize(shares());
 }
 
 MarketData::~MarketData() = default;
@@ -120,68 +146,86 @@ void MarketData::onParts(const WorkCrew::Job& job) {
   if (!crew_.wait()) throw std::bad_alloc();
 }
 
-// Reads after what `batch` holds, a batch's worth, and on until it holds a
-// line feed or the input ends; cuts it after its last line feed. Where the
-// input ends without one, one is put after its last byte.
-void MarketData::fill(Batch& batch) {
-  const std::size_t step = std::max<std::size_t>(plan_.marketBatch, 1);
-  for (bool first = true;; first = false) {
-    if (!ended_ && (first || batch.cut == 0)) {
-      const std::size_t want = batch.size + step + 1;
-      if (batch.capacity < want) {
-        const std::size_t capacity = std::max(want, 2 * batch.capacity);
-        std::unique_ptr<char[]> text(new char[capacity]);
-        if (batch.size > 0) std::memcpy(text.get(), batch.text.get(), batch.size);
-        batch.text = std::move(text);
-        batch.capacity = capacity;
-      }
-      const std::streamsize got = in_.rdbuf()->sgetn(batch.text.get() + batch.size,
-                                                     static_cast<std::streamsize>(step));
-      if (got < static_cast<std::streamsize>(step)) ended_ = true;
-      batch.size += got > 0 ? static_cast<std::size_t>(got) : 0;
-      end_ = batch.at + batch.size;
-    }
-    const char* const text = batch.text.get();
-    const char* last = text + batch.size;
-    while (last != text && last[-1] != '\n') --last;
-    batch.cut = static_cast<std::size_t>(last - text);
-    if (batch.cut > 0) return;
-    if (ended_) {
-      if (batch.size > 0) {
-        batch.text[batch.size++] = '\n';
-        batch.cut = batch.size;
-      }
-      return;
-    }
+// The file opened for each part, at the start of a pass, unbuffered: each
+// read goes straight to the share's text.
+void MarketData::openParts() {
+  files_.clear();
+  for (unsigned w = 0; w < parts(); ++w) {
+    files_.push_back(std::make_unique<PartFile>());
+    files_[w]->in.rdbuf()->pubsetbuf(nullptr, 0);
+    files_[w]->in.open(file_, std::ios_base::in | std::ios_base::binary);
+    files_[w]->position = 0;
   }
 }
 
-// What follows the cut of `now` begins `ahead`, with more read behind it.
-void MarketData::readAhead(const Batch& now, Batch& ahead) {
-  const std::size_t rest = now.size - now.cut;
-  if (ahead.capacity < rest + 1) {
-    ahead.text.reset(new char[rest + 1]);
-    ahead.capacity = rest + 1;
+// Up to `size` more bytes of the file into the share's text, after those it
+// holds; returns how many. Short of `size`, the file has ended there.
+std::size_t MarketData::readMore(ShareText& share, PartFile& file, std::size_t size) {
+  // Room for a line feed after the last byte, too.
+  const std::size_t want = share.size + size + 1;
+  if (share.capacity < want) {
+    const std::size_t capacity = std::max(want, share.capacity + share.capacity / 2);
+    std::unique_ptr<char[]> text(new char[capacity]);
+    if (share.size > 0) std::memcpy(text.get(), share.text.get(), share.size);
+    share.text = std::move(text);
+    share.capacity = capacity;
   }
-  if (rest > 0) std::memcpy(ahead.text.get(), now.text.get() + now.cut, rest);
-  ahead.size = rest;
-  ahead.cut = 0;
-  ahead.at = now.at + now.cut;
-  fill(ahead);
+  std::streambuf& in = *file.in.rdbuf();
+  const std::uint64_t at = share.at + share.size;
+  std::streamsize got = 0;
+  if (file.position == at ||
+      in.pubseekpos(static_cast<std::streamoff>(at), std::ios_base::in) ==
+          std::streampos(static_cast<std::streamoff>(at)))
+    got = in.sgetn(share.text.get() + share.size, static_cast<std::streamsize>(size));
+  const std::size_t read = got > 0 ? static_cast<std::size_t>(got) : 0;
+  share.size += read;
+  file.position = read > 0 ? at + read : kNoEnd;
+  if (read < size) share.endOfFile = share.at + share.size;
+  return read;
 }
 
-// Shares the batch's text among the parts, each share ending after a line feed.
-void MarketData::share(const Batch& now) {
-  const unsigned n = parts();
-  const char* const text = now.text.get();
-  const char* const end = text + now.cut;
-  starts_[0] = text;
-  for (unsigned w = 1; w < n; ++w) {
-    const char* p = std::max(text + now.cut / n * w, starts_[w - 1]);
-    while (p != end && (p == text || p[-1] != '\n')) ++p;
-    starts_[w] = p;
+// A share of a batch: the lines that begin in bytes first..last-1 of the
+// file, the last of them read on to its end. A line begins at `first` when
+// `lineBegins`, and after each line feed.
+void MarketData::readShare(std::uint64_t first, std::uint64_t last, bool lineBegins,
+                           ShareText& share, PartFile& file) {
+  share.begin = share.end = nullptr;
+  share.size = 0;
+  share.endOfFile = kNoEnd;
+  if (first >= last) return;
+  // Else the byte before the share says whether a line begins at its first.
+  share.at = lineBegins ? first : first - 1;
+  const std::size_t span = static_cast<std::size_t>(last - share.at);
+  readMore(share, file, span + kLineRest);
+  const char* const text = share.text.get();
+  const char* begin = text;
+  if (!lineBegins) {
+    const void* feed = std::memchr(text, '\n', std::min(share.size, span - 1));
+    if (feed == nullptr) return;
+    begin = static_cast<const char*>(feed) + 1;
   }
-  starts_[n] = end;
+  // The last line that begins in the share ends at the first line feed from
+  // its last byte on.
+  std::size_t from = span - 1;
+  for (std::size_t step = kLineRest;; step *= 2) {
+    if (from < share.size) {
+      const void* feed = std::memchr(share.text.get() + from, '\n', share.size - from);
+      if (feed != nullptr) {
+        share.end = static_cast<const char*>(feed) + 1;
+        break;
+      }
+      from = share.size;
+    }
+    if (share.endOfFile != kNoEnd) {
+      if (share.size <= static_cast<std::size_t>(begin - text)) return;
+      share.text[share.size] = '\n';
+      share.end = share.text.get() + share.size + 1;
+      break;
+    }
+    readMore(share, file, step);
+  }
+  // Reading on may have moved the text.
+  share.begin = share.text.get() + (begin - text);
 }
 
 // The fields of a coordinate line, row and column, at p; false at a fault.
@@ -226,24 +270,25 @@ bool MarketData::readValue(const char*& p, const char* end, MarketEntry& entry,
   return true;
 }
 
-// Share w's lines into its entries, up to the first that does not read.
-void MarketData::parse(const Batch& now, unsigned w) {
-  const char* p = starts_[w];
-  const char* const end = starts_[w + 1];
+// Share s's lines into its entries, up to the first that does not read.
+void MarketData::parse(unsigned s) {
+  const ShareText& text = texts_[s];
+  EntryShare& share = (*shares_)[s];
+  ShareFault& fault = *faults_[s];
+  fault = ShareFault{};
   // Filled here and given back at the end: the shares' vectors lie side by
   // side, and a thread that wrote its own vector's end would slow its
   // neighbour down.
   std::vector<MarketEntry> entries;
-  entries.swap(shares_[w].entries);
+  entries.swap(share.entries);
   struct GiveBack {
     std::vector<MarketEntry>& from;
     std::vector<MarketEntry>& to;
     ~GiveBack() { to.swap(from); }
-  } giveBack{entries, shares_[w].entries};
-  ShareFault& fault = *faults_[w];
-  fault = ShareFault{};
+  } giveBack{entries, share.entries};
   entries.clear();
-  entries.reserve(static_cast<std::size_t>(std::count(p, end, '\n')));
+  const char* p = text.begin;
+  const char* const end = text.end;
   const bool coordinate = header_.format == MarketFormat::kCoordinate;
   const bool pattern = header_.field == MarketField::kPattern;
   while (p != end) {
@@ -253,7 +298,7 @@ void MarketData::parse(const Batch& now, unsigned w) {
       continue;
     }
     MarketEntry entry;
-    entry.at = now.at + static_cast<std::uint64_t>(p - now.text.get());
+    entry.at = text.at + static_cast<std::uint64_t>(p - text.text.get());
     fault.line = p;
     if (coordinate && !readCell(p, entry, fault)) return;
     if (!pattern && !readValue(p, end, entry, fault)) return;
@@ -267,15 +312,14 @@ void MarketData::parse(const Batch& now, unsigned w) {
   }
 }
 
-// The whole batch as one share, read here: a thread of the crew had no
-// memory for its own.
-void MarketData::parseHere(const Batch& now) {
-  for (unsigned w = 1; w < parts(); ++w) {
-    shares_[w].entries.clear();
-    *faults_[w] = ShareFault{};
-    starts_[w] = starts_[parts()];
-  }
-  parse(now, 0);
+// Share s of the batch from `from`, where a line begins, read with part w's
+// file and parsed.
+void MarketData::readAndParse(std::uint64_t from, unsigned s, unsigned w) {
+  const std::uint64_t size = std::max<std::size_t>(plan_.marketBatch, 1);
+  readShare(from + size * s / shares(), from + size * (s + 1) / shares(), s == 0,
+            texts_[s], *files_[w]);
+  parse(s);
+  if (header_.format == MarketFormat::kCoordinate) summarize((*shares_)[s]);
 }
 
 // What is wrong with entry k (from 0), the one that `fault` stopped at; its
@@ -325,14 +369,15 @@ Finding MarketData::findingOf(const ShareFault& fault, std::uint64_t k) const {
 
 // Gives the shares their first entries; false at a fault of the batch, the
 // first in file order, which fault_ then holds.
-bool MarketData::parsed(const Batch& now) {
+bool MarketData::parsed() {
   const std::uint64_t due = header_.entries;
-  const auto atOf = [&now](const char* p) {
-    return now.at + static_cast<std::uint64_t>(p - now.text.get());
-  };
   std::uint64_t first = done_;
-  for (unsigned w = 0; w < parts(); ++w) {
-    EntryShare& share = shares_[w];
+  for (unsigned w = 0; w < shares(); ++w) {
+    const ShareText& text = texts_[w];
+    const auto atOf = [&text](const char* p) {
+      return text.at + static_cast<std::uint64_t>(p - text.text.get());
+    };
+    EntryShare& share = (*shares_)[w];
     share.first = first;
     const ShareFault& fault = *faults_[w];
     const std::uint64_t held = share.entries.size();
@@ -371,9 +416,8 @@ void MarketData::placeCells() {
     return before * n - before * j / 2;
   };
   const std::uint64_t diagonalOffset = symmetry == MarketSymmetry::kSkewSymmetric ? 1 : 0;
-  const WorkCrew::Job placing = [&](unsigned w) {
-    EntryShare& share = shares_[w];
-    if (share.entries.empty()) return;
+  const auto place = [&](EntryShare& share) {
+    if (share.entries.empty()) return summarize(share);
     // The column of the share's first entry: the last that starts at or before it.
     std::uint64_t low = 1, high = n;
     while (low < high) {
@@ -395,52 +439,63 @@ void MarketData::placeCells() {
         i = symmetry == MarketSymmetry::kGeneral ? 1 : j + diagonalOffset;
       }
     }
+    summarize(share);
   };
-  onParts(placing);
+  onParts([&](unsigned w) {
+    for (unsigned s = w; s < shares(); s += parts()) place((*shares_)[s]);
+  });
 }
 
 bool MarketData::pass(EntryStage& stage) {
-  in_.close();
-  in_.clear();
-  in_.open(file_, std::ios_base::in | std::ios_base::binary);
-  in_.seekg(static_cast<std::streamoff>(header_.dataAt));
+  openParts();
   ++passes_;
-  ended_ = !in_.good();
-  end_ = header_.dataAt;
+  end_ = kNoEnd;
   done_ = 0;
-  Batch* now = &batches_[0];
-  Batch* ahead = &batches_[1];
-  now->size = now->cut = 0;
-  now->at = header_.dataAt;
-  fill(*now);
-  while (now->cut > 0) {
-    share(*now);
-    if (crew_.size() > 0) {
-      const WorkCrew::Job parsing = [this, now](unsigned w) { parse(*now, w); };
-      crew_.start(parsing);
-      // The crew converts `now` while the next batch is read; whichever way
-      // this ends, it is done first.
-      const CrewWait waiting(crew_);
-      readAhead(*now, *ahead);
-      if (crew_.wait()) {
-        for (const EntryShare& share : shares_) onCrew_ += share.entries.size();
-      } else {
-        parseHere(*now);
+  const std::uint64_t size = std::max<std::size_t>(plan_.marketBatch, 1);
+  bool taking = false;  // a batch's entries wait for the stage
+  // Each batch begins where the last line of the one before ended.
+  for (std::uint64_t from = header_.dataAt;;) {
+    const bool reading = from < end_;
+    if (!reading && !taking) break;
+    std::fill(unread_.begin(), unread_.end(), 0);
+    nextShare_ = 0;
+    const WorkCrew::Job job = [&](unsigned w) {
+      if (taking) stage.take(*taking_, w, parts());
+      if (!reading) return;
+      if (crew_.size() == 0) return readAndParse(from, 0, 0);
+      for (unsigned s = nextShare_++; s < shares(); s = nextShare_++) {
+        // Memory that this thread cannot have leaves the share to the caller.
+        try {
+          readAndParse(from, s, w);
+        } catch (const std::bad_alloc&) {
+          unread_[s] = 1;
+        }
       }
-    } else {
-      parse(*now, 0);
-      readAhead(*now, *ahead);
-    }
-    if (!parsed(*now)) return false;
-    if (header_.format == MarketFormat::kArray) placeCells();
-    stage.prepare(shares_);
-    const WorkCrew::Job taking = [this, &stage](unsigned w) {
-      stage.take(shares_, w, parts());
     };
-    onParts(taking);
-    if (stage.stopped(fault_)) return false;
-    for (const EntryShare& share : shares_) done_ += share.entries.size();
-    std::swap(now, ahead);
+    onParts(job);
+    if (taking) {
+      if (stage.stopped(fault_)) return false;
+      for (const EntryShare& share : *taking_) done_ += share.entries.size();
+    }
+    if (!reading) break;
+    std::uint64_t next = from + size;
+    for (unsigned s = 0; s < shares(); ++s) {
+      if (unread_[s] != 0)
+        readAndParse(from, s, 0);
+      else if (crew_.size() > 0)
+        onCrew_ += (*shares_)[s].entries.size();
+      const ShareText& text = texts_[s];
+      end_ = std::min(end_, text.endOfFile);
+      if (text.end != nullptr)
+        next = std::max(next,
+                        text.at + static_cast<std::uint64_t>(text.end - text.text.get()));
+    }
+    if (!parsed()) return false;
+    if (header_.format == MarketFormat::kArray) placeCells();
+    stage.prepare(*shares_);
+    std::swap(shares_, taking_);
+    taking = true;
+    from = next;
   }
   if (done_ < header_.entries) {
     fault_ =

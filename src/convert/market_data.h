@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -14,15 +15,17 @@
 // The data of a Matrix Market file: one entry a line, "ROW COLUMN VALUE"
 // ("ROW COLUMN" for a pattern) in coordinate files, "VALUE" in arrays, the
 // fields apart by blanks (spaces, tabs, CRs), blanks around them; a line of
-// nothing but blanks is no entry. Read on a crew a batch at a time, as the
-// pair reader reads pairs:
+// nothing but blanks is no entry. Read on a crew a batch of the file at a
+// time, each thread reading its own part of the batch from the file and
+// parsing the lines that begin there, while it hands the batch before to the
+// stage:
 //
-//   read a batch -> cut it after its last line feed -> share it among the
-//        ^          crew at line feeds -> (crew) each share's lines into entries
-//        |                                                      |
-//        |          meanwhile: what follows the cut, and the    v
-//        +--------- next batch behind it, read ahead   <- (crew) the stage takes
-//                                                         the batch's entries
+//   batch b's bytes shared among the crew -> (crew) each thread reads its share
+//        ^                                    and parses the lines that begin
+//        |                                    in it, after taking its part of
+//        |                                    batch b - 1's entries
+//        |                                                 |
+//        +-- b + 1 <- the stage prepares b's entries  <- b's faults found here
 //
 // A stage takes each batch's entries on the crew, each thread those of the
 // rows it owns, so that no two threads touch one row.
@@ -37,10 +40,16 @@ struct MarketEntry {
 };
 
 // One share of a batch: its entries in file order, the first of them entry
-// `first` (from 0) of the data.
+// `first` (from 0) of the data, and what they hold, found as they are read.
 struct EntryShare {
   std::vector<MarketEntry> entries;
   std::uint64_t first = 0;
+  std::uint64_t below = 0;     // entries below the diagonal
+  std::uint64_t above = 0;     // and above it
+  std::uint32_t firstRow = 0;  // the rows of the first and the last below it
+  std::uint32_t lastRow = 0;
+  bool rowOrder = true;                   // the entries below it come in row order
+  std::vector<std::uint32_t> onDiagonal;  // where those on the diagonal are
 };
 
 // What a pass does with the entries of each batch.
@@ -48,11 +57,12 @@ class EntryStage {
  public:
   // Here, before the parts take them.
   virtual void prepare(const std::vector<EntryShare>&) {}
-  // Part w of `parts`, on thread w of the crew, or the only part here.
+  // Part w of `parts`, on thread w of the crew, or the only part here; while
+  // the next batch is read.
   virtual void take(const std::vector<EntryShare>& shares, unsigned w,
                     unsigned parts) = 0;
-  // Here, after each batch: whether the stage has found what ends the pass,
-  // and then what.
+  // Here, after each batch is taken: whether the stage has found what ends
+  // the pass, and then what.
   virtual bool stopped(Finding& fault) = 0;
 
  protected:
@@ -91,6 +101,9 @@ class MarketData {
 
   // The parts a stage is taken in: the crew's threads, or one.
   unsigned parts() const { return crew_.size() > 0 ? crew_.size() : 1; }
+  // The shares of a batch: a few for each thread, which take them in turn,
+  // so that one that starts late or goes slowly holds the others up little.
+  unsigned shares() const { return crew_.size() > 0 ? crew_.size() * 4 : 1; }
   // Runs job(w) for every part: on the crew, or here.
   void onParts(const WorkCrew::Job& job);
   // Entries read on the crew's threads, over all passes; and the passes.
@@ -98,40 +111,58 @@ class MarketData {
   unsigned passes() const { return passes_; }
 
  private:
-  struct Batch {
+  static constexpr std::uint64_t kNoEnd = ~std::uint64_t{0};
+  // One share of a batch, read by the thread that takes it: the lines that
+  // begin in its bytes of the file, begin..end, the last ending in a line
+  // feed (one is put after the file's last byte when it has none).
+  struct ShareText {
     std::unique_ptr<char[]> text;
     std::size_t capacity = 0;
-    std::size_t size = 0;  // bytes held
-    std::size_t cut = 0;   // the batch ends here, after a line feed
+    std::size_t size = 0;  // bytes read into text
     std::uint64_t at = 0;  // the file offset of text[0]
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    std::uint64_t endOfFile = kNoEnd;  // where the reading met the file's end
+  };
+  // The file as one thread reads it.
+  struct PartFile {
+    std::ifstream in;
+    std::uint64_t position = kNoEnd;  // where it stands, when known
   };
   // What stopped a share's parse.
   struct ShareFault;
 
-  void fill(Batch& batch);
-  void readAhead(const Batch& now, Batch& ahead);
-  void share(const Batch& now);
+  std::size_t readMore(ShareText& share, PartFile& file, std::size_t size);
+  void readShare(std::uint64_t first, std::uint64_t last, bool lineBegins,
+                 ShareText& share, PartFile& file);
   bool readCell(const char*& p, MarketEntry& entry, ShareFault& fault) const;
   bool readValue(const char*& p, const char* end, MarketEntry& entry,
                  ShareFault& fault) const;
-  void parse(const Batch& now, unsigned w);
+  void parse(unsigned s);
+  void readAndParse(std::uint64_t from, unsigned s, unsigned w);
   Finding findingOf(const ShareFault& fault, std::uint64_t k) const;
-  void parseHere(const Batch& now);
-  bool parsed(const Batch& now);
+  bool parsed();
   void placeCells();
+  void openParts();
 
   const std::filesystem::path file_;
   const MarketHeader header_;
   const WorkPlan& plan_;
   WorkCrew& crew_;
-  std::ifstream in_;
-  bool ended_ = false;     // the input has no more to give
-  std::uint64_t end_ = 0;  // the offset after the last byte read
-  Batch batches_[2];
-  std::vector<const char*> starts_;  // share w is starts_[w]..starts_[w + 1]
-  std::vector<EntryShare> shares_;
+  // By part: the file as its thread reads it. By share: its text, its
+  // fault, whether the thread that took it had no memory for it.
+  std::vector<std::unique_ptr<PartFile>> files_;
+  std::atomic<unsigned> nextShare_{0};  // the share to be taken next
+  std::vector<ShareText> texts_;
   std::vector<std::unique_ptr<ShareFault>> faults_;
-  std::uint64_t done_ = 0;  // entries read in this pass
+  std::vector<unsigned char> unread_;
+  // The shares of the batch read last, and of the one before it, taken
+  // while that is read.
+  std::vector<EntryShare> sets_[2];
+  std::vector<EntryShare>* shares_ = &sets_[0];
+  std::vector<EntryShare>* taking_ = &sets_[1];
+  std::uint64_t end_ = kNoEnd;  // the file's end, once a reading has met it
+  std::uint64_t done_ = 0;      // entries read in this pass
   Finding fault_;
   std::uint64_t onCrew_ = 0;
   unsigned passes_ = 0;

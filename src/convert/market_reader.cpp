@@ -145,57 +145,65 @@ void touch(T* array, std::uint64_t first, std::uint64_t last) {
 // place, the next in the arrays, and the row starts are where the rows
 // change; the diagonal's cells go to the diagonal. The first entry out of row
 // order, or past the room made, ends the pass, and the rows are counted
-// instead. Here, each batch's entries are held to the order and each share
-// given its first place; then each part places its own share's.
+// instead. Here, each batch's shares are held to the order by what they hold
+// and each is given its first place; then each part places the entries of
+// every parts-th share from its own.
 class InOrderStage final : public EntryStage {
  public:
   InOrderStage(LowerArrays& m, std::uint64_t room, MarketData& data)
-      : m_(m), room_(room), data_(data), firsts_(data.parts()) {}
+      : m_(m), room_(room), data_(data), firsts_(data.shares()) {}
 
   void prepare(const std::vector<EntryShare>& shares) override {
     std::int32_t* const rowStart = m_.rowStart.get();
     for (std::size_t w = 0; w < shares.size() && !outOfOrder_; ++w) {
+      const EntryShare& share = shares[w];
       firsts_[w] = placed_;
-      for (const MarketEntry& e : shares[w].entries) {
-        if (e.column < e.row) {
-          if (e.row < row_ || placed_ == room_) {
-            outOfOrder_ = true;
-            break;
-          }
-          // The rows that begin at this share's first entry, and at none of it.
-          if (placed_ == firsts_[w] && e.row > row_)
-            for (std::uint32_t i = row_ + 1; i <= e.row; ++i)
-              rowStart[i] = static_cast<std::int32_t>(placed_);
-          row_ = e.row;
-          ++placed_;
-        } else if (e.column == e.row) {
-          double& d = m_.diag[e.row];
-          if (!std::isnan(d))
-            diagonalTwice_ = std::min(diagonalTwice_, e.row);
-          else
-            d = e.value;
-        } else {
-          ++above_;
+      if (share.below > 0) {
+        if (!share.rowOrder || share.firstRow < row_ || share.below > room_ - placed_) {
+          outOfOrder_ = true;
+          break;
         }
+        // The rows that begin at this share's first entry, and at none of it.
+        for (std::uint32_t i = row_ + 1; i <= share.firstRow; ++i)
+          rowStart[i] = static_cast<std::int32_t>(placed_);
+        row_ = share.lastRow;
+        placed_ += share.below;
       }
+      for (const std::uint32_t k : share.onDiagonal) {
+        const MarketEntry& e = share.entries[k];
+        double& d = m_.diag[e.row];
+        if (!std::isnan(d))
+          diagonalTwice_ = std::min(diagonalTwice_, e.row);
+        else
+          d = e.value;
+      }
+      above_ += share.above;
     }
-    if (!outOfOrder_ && placed_ > touched_) touchAhead();
-  }
-  void take(const std::vector<EntryShare>& shares, unsigned w, unsigned) override {
     if (outOfOrder_) return;
+    // The pages of the places of these entries are had before they are
+    // placed; those ahead of them while they are.
+    if (placed_ > touched_) touchAhead(placed_);
+    aheadFrom_ = touched_;
+    aheadTo_ = touched_ = std::max(touched_, std::min(room_, placed_ + kAhead));
+  }
+  void take(const std::vector<EntryShare>& shares, unsigned w, unsigned parts) override {
+    if (outOfOrder_) return;
+    touchPart(w, aheadFrom_, aheadTo_);
     std::int32_t* const rowStart = m_.rowStart.get();
-    std::uint64_t k = firsts_[w];
-    std::uint32_t row = 0;
-    for (const MarketEntry& e : shares[w].entries) {
-      if (e.column >= e.row) continue;
-      // The rows that begin here, after the share's first entry.
-      if (k != firsts_[w])
-        for (std::uint32_t i = row + 1; i <= e.row; ++i)
-          rowStart[i] = static_cast<std::int32_t>(k);
-      row = e.row;
-      m_.offVal[k] = e.value;
-      m_.offCol[k] = static_cast<std::int32_t>(e.column);
-      ++k;
+    for (std::size_t s = w; s < shares.size(); s += parts) {
+      std::uint64_t k = firsts_[s];
+      std::uint32_t row = 0;
+      for (const MarketEntry& e : shares[s].entries) {
+        if (e.column >= e.row) continue;
+        // The rows that begin here, after the share's first entry.
+        if (k != firsts_[s])
+          for (std::uint32_t i = row + 1; i <= e.row; ++i)
+            rowStart[i] = static_cast<std::int32_t>(k);
+        row = e.row;
+        m_.offVal[k] = e.value;
+        m_.offCol[k] = static_cast<std::int32_t>(e.column);
+        ++k;
+      }
     }
   }
   bool stopped(Finding&) override { return outOfOrder_; }
@@ -214,25 +222,29 @@ class InOrderStage final : public EntryStage {
   // The system hands over an array's pages as they are first written, one
   // fault at a time, and threads that fault in one region of it wait on each
   // other; so the pages ahead of the entries placed are taken beforehand, a
-  // large piece of them on each thread.
-  void touchAhead() {
+  // large piece of them on each thread: part w's piece of places
+  // first..last-1, none of which an entry taken with it goes to.
+  void touchPart(unsigned w, std::uint64_t first, std::uint64_t last) {
+    const std::uint64_t piece = (last - first) / data_.parts() + 1;
+    const std::uint64_t from = std::min(last, first + piece * w);
+    const std::uint64_t to = std::min(last, from + piece);
+    touch(m_.offVal.get(), from, to);
+    touch(m_.offCol.get(), from, to);
+  }
+  // The pages up to the place `last`, at once, on the crew.
+  void touchAhead(std::uint64_t last) {
     const std::uint64_t first = touched_;
-    touched_ = std::min(room_, placed_ + kAhead);
-    const std::uint64_t piece = (touched_ - first) / data_.parts() + 1;
-    data_.onParts([this, first, piece](unsigned w) {
-      const std::uint64_t from = std::min(touched_, first + piece * w);
-      const std::uint64_t to = std::min(touched_, from + piece);
-      touch(m_.offVal.get(), from, to);
-      touch(m_.offCol.get(), from, to);
-    });
+    touched_ = std::min(room_, std::max(last, placed_ + kAhead));
+    data_.onParts([this, first](unsigned w) { touchPart(w, first, touched_); });
   }
 
   static constexpr std::uint64_t kAhead = 1 << 21;  // 24 MiB of the arrays
   LowerArrays& m_;
   const std::uint64_t room_;
   MarketData& data_;
-  std::uint64_t touched_ = 0;          // the entries whose pages are taken
-  std::vector<std::uint64_t> firsts_;  // by share: the place of its first entry
+  std::uint64_t touched_ = 0;  // the places whose pages are had, or being had
+  std::uint64_t aheadFrom_ = 0, aheadTo_ = 0;  // those had as the batch is taken
+  std::vector<std::uint64_t> firsts_;          // by share: the place of its first entry
   std::uint64_t placed_ = 0;
   std::uint32_t row_ = 0;  // the row of the last entry placed; 0 before any
   std::uint64_t above_ = 0;

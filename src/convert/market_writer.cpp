@@ -1,5 +1,7 @@
 #include "convert/market_writer.h"
 
+#include <algorithm>
+
 #include "check/check_texts.h"
 #include "check/pair_check.h"
 #include "convert/number_text.h"
@@ -85,9 +87,38 @@ void MarketWriter::nextRow() {
 
 void MarketWriter::pairs(const PairSpan& pairs) {
   const std::uint32_t whole = pairs.lastHasColumn ? pairs.count : pairs.count - 1;
-  for (std::uint32_t p = 0; p < whole; ++p) {
+  for (std::uint32_t p = 0; p < whole;) {
     const std::uint64_t k = std::uint64_t{pairs.first} + p;
     while (static_cast<std::int64_t>(k) >= rowEnd_) nextRow();
+    // The pairs of this row that Matrix Market holds, as they come, held at
+    // once: the first that it does not hold is the next loop's.
+    if (row_ > 0 && refusals_.errors() == 0) {
+      const auto rowLeft = static_cast<std::uint64_t>(rowEnd_) - k;
+      const std::uint32_t last = p + static_cast<std::uint32_t>(std::min<std::uint64_t>(
+                                         {rowLeft, whole - p, room_ - held_}));
+      const auto row = static_cast<std::uint32_t>(row_);
+      std::uint32_t q = p;
+      for (; q < last; ++q) {
+        const std::int32_t c = pairs.columns[q];
+        if (c <= 0 || static_cast<std::uint32_t>(c) >= row ||
+            seenIn_[static_cast<std::size_t>(c)] == row)
+          break;
+        seenIn_[static_cast<std::size_t>(c)] = row;
+      }
+      if (q > p) {
+        Pending& pending = pending_[filling_];
+        std::fill_n(pending.rows.begin() + static_cast<std::ptrdiff_t>(held_), q - p,
+                    row);
+        std::copy(pairs.columns + p, pairs.columns + q,
+                  pending.columns.begin() + static_cast<std::ptrdiff_t>(held_));
+        std::copy(pairs.values + p, pairs.values + q,
+                  pending.values.begin() + static_cast<std::ptrdiff_t>(held_));
+        held_ += q - p;
+        if (held_ == room_) writePending();
+        p = q;
+        continue;
+      }
+    }
     const std::int32_t c = pairs.columns[p];
     const auto columnAt = [&] { return pairs.places->at(2 * std::uint64_t{p} + 1); };
     const auto column = [&] { return dueColumn(k, entries_, row_); };
@@ -103,14 +134,10 @@ void MarketWriter::pairs(const PairSpan& pairs) {
     } else if (seenIn_[static_cast<std::size_t>(c)] == row_) {
       refuse(Kind::kDuplicate, columnAt(), textRepeated(column(), c));
     } else {
+      // Held in the loop above but once something is refused.
       seenIn_[static_cast<std::size_t>(c)] = static_cast<std::uint32_t>(row_);
-      if (refusals_.errors() > 0) continue;
-      Pending& pending = pending_[filling_];
-      pending.rows[held_] = static_cast<std::uint32_t>(row_);
-      pending.columns[held_] = c;
-      pending.values[held_] = pairs.values[p];
-      if (++held_ == room_) writePending();
     }
+    ++p;
   }
   whole_ = std::uint64_t{pairs.first} + whole;
   if (whole < pairs.count) valueAlone_ = true;

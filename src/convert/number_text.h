@@ -10,10 +10,22 @@
 constexpr std::size_t kValueBytes = 24;    // "-2.2250738585072014e-308"
 constexpr std::size_t kIntegerBytes = 20;  // 2^64 - 1
 
+// The text std::to_chars gives a normal value of magnitude from 2^-7 to
+// below 2^53, made with 32-bit multiplications; null for any other value.
+char* putShortestInRange(char* to, double value);
+
+// A 32-bit build does std::to_chars's 64-bit arithmetic by calls, which
+// putShortestInRange() mostly does without; a 64-bit build has it.
 inline char* putValue(char* to, double value) {
+  if (sizeof(void*) < 8) {
+    if (char* const end = putShortestInRange(to, value)) return end;
+  }
   return std::to_chars(to, to + kValueBytes, value).ptr;
 }
 
+// In 32 bits where it fits: a 32-bit build divides 64-bit numbers by a call.
 inline char* putInteger(char* to, std::uint64_t value) {
+  if (value <= 0xFFFFFFFFu)
+    return std::to_chars(to, to + kIntegerBytes, static_cast<std::uint32_t>(value)).ptr;
   return std::to_chars(to, to + kIntegerBytes, value).ptr;
 }

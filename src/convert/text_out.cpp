@@ -15,11 +15,16 @@ constexpr std::size_t kGathered = 1 << 20;
 
 bool OutputText::create(const std::filesystem::path& target, bool ownThread) {
   for (std::vector<char>& gathered : gathered_) gathered.reserve(kGathered);
+  writing_.reserve(64);
   if (!file_.create(target)) return false;
   if (ownThread) {
     job_ = [this](unsigned) {
-      const std::vector<char>& text = gathered_[1 - gathering_];
-      if (!file_.write(text.data(), text.size())) failed_ = true;
+      for (const TextPiece& piece : writing_) {
+        if (!file_.write(piece.data, piece.size)) {
+          failed_ = true;
+          return;
+        }
+      }
     };
     writer_ = std::make_unique<WorkCrew>(1);
   }
@@ -33,37 +38,47 @@ void OutputText::write(const char* data, std::size_t size) {
     gathered.insert(gathered.end(), data, data + part);
     data += part;
     size -= part;
-    if (gathered.size() == kGathered) handOver();
+    if (gathered.size() == kGathered) handOver({});
   }
 }
 
-// The write before is waited for; then what is gathered goes to be written,
-// there or here, and the other buffer gathers.
-void OutputText::handOver() {
+void OutputText::writePieces(const std::vector<TextPiece>& pieces) { handOver(pieces); }
+
+bool OutputText::waitPieces() {
+  if (busy_) {
+    writer_->wait();
+    busy_ = false;
+  }
+  return !failed_;
+}
+
+// The writes before are waited for; then what is gathered and the pieces go
+// to be written, there or here, and the other buffer gathers.
+void OutputText::handOver(const std::vector<TextPiece>& pieces) {
   finishWriting();
+  std::vector<char>& gathered = gathered_[gathering_];
+  writing_.clear();
+  if (!gathered.empty()) writing_.push_back({gathered.data(), gathered.size()});
+  writing_.insert(writing_.end(), pieces.begin(), pieces.end());
   if (writer_ == nullptr || writer_->size() == 0) {
-    std::vector<char>& gathered = gathered_[gathering_];
-    if (!file_.write(gathered.data(), gathered.size())) throw WriteFailed();
+    for (const TextPiece& piece : writing_)
+      if (!file_.write(piece.data, piece.size)) throw WriteFailed();
     gathered.clear();
     return;
   }
   gathering_ = 1 - gathering_;
   gathered_[gathering_].clear();
   writer_->start(job_);
-  writing_ = true;
+  busy_ = true;
   ++writesOnThread_;
 }
 
 void OutputText::finishWriting() {
-  if (writing_) {
-    writer_->wait();
-    writing_ = false;
-  }
-  if (failed_) throw WriteFailed();
+  if (!waitPieces()) throw WriteFailed();
 }
 
 void OutputText::replace() {
-  if (!gathered_[gathering_].empty()) handOver();
+  if (!gathered_[gathering_].empty()) handOver({});
   finishWriting();
   if (!file_.replace()) throw WriteFailed();
 }
@@ -76,6 +91,7 @@ TextRounds::TextRounds(WorkCrew& crew, std::size_t shareItems, std::size_t itemB
     for (unsigned w = 0; w < shares; ++w)
       round.buffers.push_back(std::make_unique<char[]>(shareItems_ * itemBytes));
     round.ends.resize(shares);
+    round.pieces.resize(shares);
     round.job = [this, &round](unsigned w) {
       const std::uint64_t first = std::min(round.last, round.first + w * shareItems_);
       const std::uint64_t last = std::min(round.last, first + shareItems_);
@@ -84,10 +100,32 @@ TextRounds::TextRounds(WorkCrew& crew, std::size_t shareItems, std::size_t itemB
   }
 }
 
-void TextRounds::writeRound(const Round& round, TextOut& out) const {
+// A round formatted on the crew goes to be written where it is; one
+// formatted here is copied.
+void TextRounds::writeRound(Round& round, TextOut& out) {
+  if (crew_.size() == 0) {
+    for (std::size_t w = 0; w < round.buffers.size(); ++w)
+      out.write(round.buffers[w].get(),
+                static_cast<std::size_t>(round.ends[w] - round.buffers[w].get()));
+    return;
+  }
   for (std::size_t w = 0; w < round.buffers.size(); ++w)
-    out.write(round.buffers[w].get(),
-              static_cast<std::size_t>(round.ends[w] - round.buffers[w].get()));
+    round.pieces[w] = {round.buffers[w].get(),
+                       static_cast<std::size_t>(round.ends[w] - round.buffers[w].get())};
+  out.writePieces(round.pieces);
+  // The round written before is written now.
+  written_ = &round;
+  out_ = &out;
+}
+
+// The crew formats `round`, once it is written from where it was.
+void TextRounds::startRound(Round& round) {
+  if (written_ == &round) {
+    written_ = nullptr;
+    if (!out_->waitPieces()) throw WriteFailed();
+  }
+  crew_.start(round.job);
+  ++roundsOnCrew_;
 }
 
 std::uint64_t TextRounds::roundItems() const {
@@ -95,9 +133,14 @@ std::uint64_t TextRounds::roundItems() const {
 }
 
 void TextRounds::settle() {
-  if (pending_ == nullptr) return;
-  pending_ = nullptr;
-  crew_.wait();
+  if (pending_ != nullptr) {
+    pending_ = nullptr;
+    crew_.wait();
+  }
+  if (written_ != nullptr) {
+    written_ = nullptr;
+    out_->waitPieces();
+  }
 }
 
 void TextRounds::drain(TextOut& out) {
@@ -120,8 +163,7 @@ void TextRounds::writeLater(std::uint64_t count, Format format, TextOut& out) {
     writeRound(round, out);
     return;
   }
-  crew_.start(round.job);
-  ++roundsOnCrew_;
+  startRound(round);
   pending_ = &round;
 }
 
@@ -146,15 +188,14 @@ void TextRounds::write(std::uint64_t count, const Format& format, TextOut& out) 
   for (std::uint64_t next = 0;;) {
     Round& round = formatting == &rounds_[0] ? rounds_[1] : rounds_[0];
     const bool planned = next < count;
-    if (formatting != nullptr && !crew_.wait()) throw std::bad_alloc();
-    if (planned) {
-      round.first = next;
-      round.last = next = std::min(count, next + roundItems);
-      crew_.start(round.job);
-      ++roundsOnCrew_;
+    if (formatting != nullptr) {
+      if (!crew_.wait()) throw std::bad_alloc();
+      writeRound(*formatting, out);
     }
-    if (formatting != nullptr) writeRound(*formatting, out);
     if (!planned) return;
+    round.first = next;
+    round.last = next = std::min(count, next + roundItems);
+    startRound(round);
     formatting = &round;
   }
 }
