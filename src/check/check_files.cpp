@@ -6,6 +6,7 @@
 #include <new>
 
 #include "check/file_check.h"
+#include "check/mistakes.h"
 #include "matrix/load_rules.h"
 #include "report/write_picture.h"
 #include "texts/texts.h"
@@ -42,6 +43,11 @@ int checkFiles(const std::vector<std::string>& names, bool picture, const WorkPl
       const FileReport report = checkFile(name, plan, picture, progress);
       const std::string label = printable(name);
       printFindings(name, fs::u8path(name), report.findings, report.rereadable, out);
+      // The mistake the findings come from, read again for: only a regular
+      // file can be.
+      if (report.rereadable && showsStructure(report.findings))
+        printFindings(name, fs::u8path(name),
+                      findHelps(fs::u8path(name), report.findings, plan), true, out);
       printSummary(label, report, out);
       if (report.findings.errors() > 0 || report.findings.warnings() > 0) status = 1;
       if (picture && report.findings.errors() > 0)

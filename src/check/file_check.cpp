@@ -20,9 +20,6 @@ namespace fs = std::filesystem;
 using Fault = MatrixWalk::Fault;
 using Section = MatrixWalk::Section;
 
-// The bytes after the last pair in which the check looks for text.
-constexpr std::uint64_t kTrailingReach = std::uint64_t{1} << 20;
-
 // The check's sink with another beside it, which is handed each part of the
 // file after the check has judged it, for as long as the check has found
 // nothing that a run refuses.

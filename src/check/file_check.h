@@ -12,6 +12,9 @@
 
 class Progress;
 
+// The bytes after the last pair in which the check looks for text.
+constexpr std::uint64_t kTrailingReach = std::uint64_t{1} << 20;
+
 // What the check of one matrix file found and read.
 struct FileReport {
   Findings findings;

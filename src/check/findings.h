@@ -55,7 +55,7 @@ class Findings {
 
  private:
   std::array<std::uint64_t, static_cast<std::size_t>(Kind::kKinds)> counts_{};
-  std::array<std::uint64_t, 3> totals_{};  // by severity
+  std::array<std::uint64_t, 4> totals_{};  // by severity
   std::vector<Finding> shown_;
 };
 

@@ -5,7 +5,7 @@
 
 std::string reducedFindings(const std::string& console, const std::string& name) {
   static const std::regex placed(
-      R"(^(\d+:\d+: )?(error|warning|note): .* \[([a-z-]+)\]$)");
+      R"(^(\d+:\d+: )?(error|warning|note|help): .* \[([a-z-]+)\]$)");
   std::istringstream lines(console);
   std::string line, out;
   while (std::getline(lines, line)) {
