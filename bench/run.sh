@@ -7,12 +7,14 @@
 #   W3 zeros: order 5000, every cell stored and every value zero, the program
 #             alone without and with --picture (every zero pixel has a ring)
 # and the check of W1 and W2, with and without --picture, beside the plain run;
+#   H1: W1 checked beside W1 written with its columns counted from 0, whose
+#       check gives its help, reading the file once more;
 #   C1: W1 written as Matrix Market (12.5 million lines) and converted back,
 #       and converted to Matrix Market, each beside its floor: cat of IN and
 #       dd of a file of OUT's size.
 # Usage: run.sh PROGRAM BASELINE GENERATOR   (the `bench` target passes them)
 # Environment: RUNS (default 5) runs of each command, taken in turn;
-#              WORKLOADS the workloads to run (default: W1 W2 W3 C1);
+#              WORKLOADS the workloads to run (default: W1 W2 W3 H1 C1);
 #              SCRATCH a directory for the files (default: a new one under TMPDIR).
 # Prints the median wall time and peak resident memory of each command.
 set -euo pipefail
@@ -27,7 +29,7 @@ program=$(realpath "$1")
 baseline=$(realpath "$2")
 generator=$(realpath "$3")
 runs=${RUNS:-5}
-workloads="W1 W2 W3 C1"
+workloads="W1 W2 W3 H1 C1"
 # shellcheck source=bench/common.sh
 . "$(dirname "$0")/common.sh"
 
@@ -174,7 +176,39 @@ conversions() {
   rm -rf "$dir"
 }
 
+# The check of a file with a mistake that it names, against the check of the
+# same matrix written right: the help's reading is the file once more.
+helpCost() {
+  local name=$1 order=$2 perMille=$3
+  local dir="$scratch/$name"
+  mkdir -p "$dir/clean" "$dir/fromZero"
+  "$generator" "$order" "$perMille" >"$dir/clean/filematr.dat"
+  "$generator" "$order" "$perMille" columns-from-zero >"$dir/fromZero/filematr.dat"
+  # The mistaken file's check ends with status 1, which the timing must not
+  # take for a failure.
+  local check=(sh -c '"$0" --check; exit 0' "$program")
+  if ! (cd "$dir/fromZero" && "${check[@]}") | grep -q ' help: .*\[columns-from-zero\]$'; then
+    echo "$name: the check of the columns counted from 0 gave no help" >&2
+    exit 1
+  fi
+  : >"$dir/t.clean"
+  : >"$dir/t.fromZero"
+  for ((r = 0; r < runs; ++r)); do
+    measure "$dir/clean" "${check[@]}" >>"$dir/t.clean"
+    measure "$dir/fromZero" "${check[@]}" >>"$dir/t.fromZero"
+  done
+  printf '%s: W1, and W1 with its columns counted from 0 (medians of %s runs)\n' "$name" "$runs"
+  printf '  %-34s %11s %13s\n' "" "wall" "peak RSS"
+  report "tritable --check, W1" "$dir/t.clean"
+  report "tritable --check, columns from 0" "$dir/t.fromZero"
+  printf '  columns from 0 with its help / W1, paired: %.2fx (target: at most 3x), peak %.1f MiB (target: at most 48 MiB)\n\n' \
+    "$(pairedRatio "$dir/t.fromZero" "$dir/t.clean")" \
+    "$(cut -d' ' -f2 "$dir/t.fromZero" | median | awk '{print $1 / 1024}')"
+  rm -rf "$dir"
+}
+
 if wanted W1; then workload W1 5000 1000; fi
 if wanted W2; then workload W2 20000 1; fi
 if wanted W3; then pictureCost W3 5000 "$program"; fi
+if wanted H1; then helpCost H1 5000 1000; fi
 if wanted C1; then conversions C1 5000 1000; fi
