@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
   const bool zeros = argc == 4 && std::string(argv[3]) == "zeros";
   const bool fromZero = argc == 4 && std::string(argv[3]) == "columns-from-zero";
   if (argc != 3 && !zeros && !fromZero) {
-    std::fprintf(stderr, "usage: make_matrix ORDER PER_MILLE [zeros | columns-from-zero]\n");
+    std::fprintf(stderr,
+                 "usage: make_matrix ORDER PER_MILLE [zeros | columns-from-zero]\n");
     return 2;
   }
   const auto n = static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10));

@@ -153,9 +153,14 @@ class Trial final : public MatrixSink {
     if (column <= before_ || column >= static_cast<std::int64_t>(row_)) throw NotClean{};
     before_ = column;
   }
-  void take(std::int32_t c, double v, std::uint64_t columnAt);
+  void take(std::int32_t c, double v, const PairSpan& pairs, std::uint32_t p);
   void shows(std::uint64_t at) {
     if (!shown_) shown_ = at;
+  }
+  // At pair p's column: its place is found only for the first (it takes a
+  // reading of the batch's text).
+  void showsColumn(const PairSpan& pairs, std::uint32_t p) {
+    if (!shown_) shown_ = pairs.places->at(2 * std::uint64_t{p} + 1);
   }
 
   const Mistake mistake_;
@@ -203,27 +208,27 @@ void Trial::pairs(const PairSpan& pairs) {
     if (mistake_.change == Change::kNone) {
       kept(pairs.columns[p]);
     } else {
-      take(pairs.columns[p], pairs.values[p], pairs.places->at(2 * std::uint64_t{p} + 1));
+      take(pairs.columns[p], pairs.values[p], pairs, p);
     }
   }
   read_ = std::uint64_t{pairs.first} + pairs.count;
 }
 
-// Entry A(row_, c) = v of the file as read, whose column is at `columnAt`.
-void Trial::take(std::int32_t c, double v, std::uint64_t columnAt) {
+// Entry A(row_, c) = v of the file as read, pair p of `pairs`.
+void Trial::take(std::int32_t c, double v, const PairSpan& pairs, std::uint32_t p) {
   const std::int64_t i = static_cast<std::int64_t>(row_);
   switch (mistake_.change) {
     case Change::kNone:
       kept(c);
       return;
     case Change::kColumnPlusOne:
-      if (c == 0) shows(columnAt);
+      if (c == 0) showsColumn(pairs, p);
       kept(std::int64_t{c} + 1);
       return;
     case Change::kTranspose: {
       // A(j,i) goes to row j, whose entries come in the order of their
       // columns i as the rows are read: only a cell given twice can spoil it.
-      shows(columnAt);
+      showsColumn(pairs, p);
       if (c <= i || static_cast<std::uint64_t>(c) > n_) throw NotClean{};
       std::uint32_t& last = lastRow_[static_cast<std::size_t>(c)];
       if (last == row_) throw NotClean{};
@@ -232,7 +237,7 @@ void Trial::take(std::int32_t c, double v, std::uint64_t columnAt) {
     }
     case Change::kDropAbove:
       if (c > i) {
-        shows(columnAt);
+        showsColumn(pairs, p);
         ++above_;
         aboveSum_ += cellHash(static_cast<std::uint32_t>(c), row_, v);
         return;
@@ -243,7 +248,7 @@ void Trial::take(std::int32_t c, double v, std::uint64_t columnAt) {
       return;
     case Change::kDropDiagonal:
       if (c == i) {
-        shows(columnAt);
+        showsColumn(pairs, p);
         if (!(v == diagonal_[row_])) throw NotClean{};
         return;
       }
