@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <random>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -282,7 +284,7 @@ TEST(MistakeHelp, OnTheFixturesOnlyWhereTheChangeMends) {
       fixtureFiles({"check", "mem_alloc_err", "read_data_error", "tables"}, ".dat");
   for (const fs::path& input : fixtureFiles({sourceDir() / "fuzz/corpus/load_table"}))
     files.push_back(input);
-  std::size_t helped = 0;
+  std::set<std::string> helped;
   for (const fs::path& file : files) {
     SCOPED_TRACE(file.string());
     const std::string text = readBytes(file);
@@ -292,7 +294,7 @@ TEST(MistakeHelp, OnTheFixturesOnlyWhereTheChangeMends) {
       EXPECT_TRUE(kinds.empty()) << got.console;
     }
     for (const std::string& kind : kinds) {
-      ++helped;
+      helped.insert(kind);
       const std::optional<std::string> mended = changedText(text, kind);
       ASSERT_TRUE(mended) << kind;
       const Checked after = check(*mended);
@@ -300,8 +302,8 @@ TEST(MistakeHelp, OnTheFixturesOnlyWhereTheChangeMends) {
       EXPECT_TRUE(helpKinds(after.console).empty()) << after.console;
     }
   }
-  // The check folder's columns_from_zero and row_starts_from_one at least.
-  EXPECT_GE(helped, 2u);
+  // The corpus holds a file of each mistake.
+  EXPECT_EQ(helped.size(), std::size(kHelpKinds));
 }
 
 }  // namespace
