@@ -46,8 +46,11 @@ int checkFiles(const std::vector<std::string>& names, bool picture, const WorkPl
       // The mistake the findings come from, read again for: only a regular
       // file can be.
       if (report.rereadable && showsStructure(report.findings))
-        printFindings(name, fs::u8path(name),
-                      findHelps(fs::u8path(name), report.findings, plan), true, out);
+        printFindings(
+            name, fs::u8path(name),
+            findHelps(fs::u8path(name), report.findings, plan, progress,
+                      progress != nullptr ? textChecking(label) : std::string()),
+            true, out);
       printSummary(label, report, out);
       if (report.findings.errors() > 0 || report.findings.warnings() > 0) status = 1;
       if (picture && report.findings.errors() > 0)

@@ -12,6 +12,7 @@
 #include "matrix/load_rules.h"
 #include "matrix/matrix_sink.h"
 #include "matrix/matrix_walk.h"
+#include "platform/progress.h"
 #include "platform/text_mode.h"
 
 namespace {
@@ -275,11 +276,14 @@ std::optional<std::uint64_t> Trial::finish() {
 
 // The place of the help when the file, changed as `mistake` says, is clean.
 std::optional<std::uint64_t> tryMistake(const fs::path& file, const Mistake& mistake,
-                                        const WorkPlan& plan, std::uint32_t& n,
+                                        const WorkPlan& plan, Progress* progress,
+                                        const std::string& what, std::uint32_t& n,
                                         std::uint64_t& entries) {
   std::ifstream in(file, std::ios_base::in | textFileMode());
   if (!in.is_open()) return std::nullopt;
+  const ProgressStage reading(progress, what, bytesAfter(file, 0));
   MatrixWalk walk(in, plan, mistake.layout);
+  walk.numbers().watch(progress);
   Trial trial(mistake, walk);
   try {
     if (!walk.order(trial, file) || !walk.diagonal(trial) || !walk.rowStarts(trial) ||
@@ -327,14 +331,16 @@ bool showsStructure(const Findings& findings) {
   return false;
 }
 
-Findings findHelps(const fs::path& file, const Findings& findings, const WorkPlan& plan) {
+Findings findHelps(const fs::path& file, const Findings& findings, const WorkPlan& plan,
+                   Progress* progress, const std::string& what) {
   Findings helps;
   if (!showsStructure(findings)) return helps;
   for (const Mistake& mistake : kMistakes) {
     if (!pointsTo(mistake.kind, findings)) continue;
     std::uint32_t n = 0;
     std::uint64_t entries = 0;
-    const std::optional<std::uint64_t> at = tryMistake(file, mistake, plan, n, entries);
+    const std::optional<std::uint64_t> at =
+        tryMistake(file, mistake, plan, progress, what, n, entries);
     if (at)
       helps.report(Finding{mistake.kind, true, *at, helpText(mistake.kind, n, entries)});
   }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 #include "check/findings.h"
 #include "work/work_plan.h"
+
+class Progress;
 
 // The whole-file mistakes people make writing a matrix file (columns counted
 // from 0, the upper triangle, a section left out, ...), each found by a
@@ -22,7 +25,9 @@ bool showsStructure(const Findings& findings);
 // each at the first place that shows its mistake. Each mistake that the
 // findings point to costs one more reading of the file at most, which stops
 // at the first thing that the changed file would be refused or warned for;
-// memory is in proportion to the order. Memory runs out only as
+// memory is in proportion to the order. How far each reading has come is
+// shown on `progress`, if any, as `what`. Memory runs out only as
 // std::bad_alloc.
 Findings findHelps(const std::filesystem::path& file, const Findings& findings,
-                   const WorkPlan& plan);
+                   const WorkPlan& plan, Progress* progress = nullptr,
+                   const std::string& what = std::string());
