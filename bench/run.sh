@@ -176,39 +176,8 @@ conversions() {
   rm -rf "$dir"
 }
 
-# The check of a file with a mistake that it names, against the check of the
-# same matrix written right: the help's reading is the file once more.
-helpCost() {
-  local name=$1 order=$2 perMille=$3
-  local dir="$scratch/$name"
-  mkdir -p "$dir/clean" "$dir/fromZero"
-  "$generator" "$order" "$perMille" >"$dir/clean/filematr.dat"
-  "$generator" "$order" "$perMille" columns-from-zero >"$dir/fromZero/filematr.dat"
-  # The mistaken file's check ends with status 1, which the timing must not
-  # take for a failure.
-  local check=(sh -c '"$0" --check; exit 0' "$program")
-  if ! (cd "$dir/fromZero" && "${check[@]}") | grep -q ' help: .*\[columns-from-zero\]$'; then
-    echo "$name: the check of the columns counted from 0 gave no help" >&2
-    exit 1
-  fi
-  : >"$dir/t.clean"
-  : >"$dir/t.fromZero"
-  for ((r = 0; r < runs; ++r)); do
-    measure "$dir/clean" "${check[@]}" >>"$dir/t.clean"
-    measure "$dir/fromZero" "${check[@]}" >>"$dir/t.fromZero"
-  done
-  printf '%s: W1, and W1 with its columns counted from 0 (medians of %s runs)\n' "$name" "$runs"
-  printf '  %-34s %11s %13s\n' "" "wall" "peak RSS"
-  report "tritable --check, W1" "$dir/t.clean"
-  report "tritable --check, columns from 0" "$dir/t.fromZero"
-  printf '  columns from 0 with its help / W1, paired: %.2fx (target: at most 3x), peak %.1f MiB (target: at most 48 MiB)\n\n' \
-    "$(pairedRatio "$dir/t.fromZero" "$dir/t.clean")" \
-    "$(cut -d' ' -f2 "$dir/t.fromZero" | median | awk '{print $1 / 1024}')"
-  rm -rf "$dir"
-}
-
 if wanted W1; then workload W1 5000 1000; fi
 if wanted W2; then workload W2 20000 1; fi
 if wanted W3; then pictureCost W3 5000 "$program"; fi
-if wanted H1; then helpCost H1 5000 1000; fi
+if wanted H1; then helpCost H1 5000 1000 48 "$program"; fi
 if wanted C1; then conversions C1 5000 1000; fi

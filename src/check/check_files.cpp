@@ -48,7 +48,7 @@ int checkFiles(const std::vector<std::string>& names, bool picture, const WorkPl
       if (report.rereadable && showsStructure(report.findings))
         printFindings(
             name, fs::u8path(name),
-            findHelps(fs::u8path(name), report.findings, plan, progress,
+            findHelps(fs::u8path(name), report, plan, progress,
                       progress != nullptr ? textChecking(label) : std::string()),
             true, out);
       printSummary(label, report, out);

@@ -137,8 +137,8 @@ bool FileCheck::open() {
 }
 
 void FileCheck::walk(MatrixSink& sink) {
-  const bool read = walk_.order(sink, path_) && walk_.diagonal(sink) &&
-                    walk_.rowStarts(sink) && walk_.pairs(sink);
+  report_.diagonalRead = walk_.order(sink, path_) && walk_.diagonal(sink);
+  const bool read = report_.diagonalRead && walk_.rowStarts(sink) && walk_.pairs(sink);
   if (pairs_) {
     pairs_->finish();
     report_.zeros += pairs_->zeros();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -113,11 +114,22 @@ std::uint64_t mix(std::uint64_t x) {
   return x ^ (x >> 31);
 }
 
-std::uint64_t cellHash(std::uint64_t row, std::uint64_t column, double value) {
-  if (value == 0.0) value = 0.0;  // -0.0 is the same value
+// A value's bits, -0.0 those of 0.0, the same value.
+std::uint64_t bitsOf(double value) {
+  if (value == 0.0) value = 0.0;
   std::uint64_t bits = 0;
   std::memcpy(&bits, &value, sizeof bits);
-  return mix(mix((row << 32) ^ column) ^ bits);
+  return bits;
+}
+
+std::uint64_t cellHash(std::uint64_t row, std::uint64_t column, double value) {
+  return mix(mix((row << 32) ^ column) ^ bitsOf(value));
+}
+
+// A diagonal value in 32 bits, the memory of a row start: a pair on the
+// diagonal of another value has the same one by a chance of 2^-32.
+std::uint32_t fingerprint(double value) {
+  return static_cast<std::uint32_t>(mix(bitsOf(value)) >> 32);
 }
 
 // A reading of the file as a mistake has it: the walk's sink, which judges
@@ -131,7 +143,7 @@ class Trial final : public MatrixSink {
 
   void order(std::uint32_t n) override;
   void diagonal(std::uint32_t i, const ValueRead& value) override {
-    if (!diagonal_.empty()) diagonal_[i] = value.value;
+    if (!diagonal_.empty()) diagonal_[i] = fingerprint(value.value);
   }
   void rowStarts(const std::int32_t* rowStart) override;
   void pairs(const PairSpan& pairs) override;
@@ -182,7 +194,7 @@ class Trial final : public MatrixSink {
 
 void Trial::order(std::uint32_t n) {
   n_ = n;
-  if (mistake_.change == Change::kDropDiagonal) diagonal_.assign(std::size_t{n} + 1, 0.0);
+  if (mistake_.change == Change::kDropDiagonal) diagonal_.assign(std::size_t{n} + 1, 0);
   if (mistake_.change == Change::kTranspose) lastRow_.assign(std::size_t{n} + 1, 0);
 }
 
@@ -250,7 +262,7 @@ void Trial::take(std::int32_t c, double v, const PairSpan& pairs, std::uint32_t 
     case Change::kDropDiagonal:
       if (c == i) {
         showsColumn(pairs, p);
-        if (!(v == diagonal_[row_])) throw NotClean{};
+        if (fingerprint(v) != diagonal_[row_]) throw NotClean{};
         return;
       }
       kept(c);
@@ -295,6 +307,9 @@ std::optional<std::uint64_t> tryMistake(const fs::path& file, const Mistake& mis
     return at;
   } catch (const NotClean&) {
     return std::nullopt;
+  } catch (const std::bad_alloc&) {
+    // The help is not worth a check that runs out of memory.
+    return std::nullopt;
   }
 }
 
@@ -331,10 +346,11 @@ bool showsStructure(const Findings& findings) {
   return false;
 }
 
-Findings findHelps(const fs::path& file, const Findings& findings, const WorkPlan& plan,
+Findings findHelps(const fs::path& file, const FileReport& report, const WorkPlan& plan,
                    Progress* progress, const std::string& what) {
   Findings helps;
-  if (!showsStructure(findings)) return helps;
+  const Findings& findings = report.findings;
+  if (!showsStructure(findings) || !report.diagonalRead) return helps;
   for (const Mistake& mistake : kMistakes) {
     if (!pointsTo(mistake.kind, findings)) continue;
     std::uint32_t n = 0;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "check/file_check.h"
 #include "check/findings.h"
 #include "work/work_plan.h"
 
@@ -21,13 +22,14 @@ class Progress;
 // underflow). Only such a file is read again for its mistakes.
 bool showsStructure(const Findings& findings);
 
-// The helps for the regular file `file`, whose check found `findings`,
-// each at the first place that shows its mistake. Each mistake that the
-// findings point to costs one more reading of the file at most, which stops
-// at the first thing that the changed file would be refused or warned for;
-// memory is in proportion to the order. How far each reading has come is
-// shown on `progress`, if any, as `what`. Memory runs out only as
-// std::bad_alloc.
-Findings findHelps(const std::filesystem::path& file, const Findings& findings,
+// The helps for the regular file `file`, whose check gave `report`, each at
+// the first place that shows its mistake. Each mistake that the findings
+// point to costs one more reading of the file at most, which stops at the
+// first thing that the changed file would be refused or warned for; only a
+// check that took the memory of the row starts reads the file again, each
+// reading taking at most twice as much, and a reading that cannot have its
+// memory gives no help. How far each reading has come is
+// shown on `progress`, if any, as `what`.
+Findings findHelps(const std::filesystem::path& file, const FileReport& report,
                    const WorkPlan& plan, Progress* progress = nullptr,
                    const std::string& what = std::string());
