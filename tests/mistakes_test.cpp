@@ -276,12 +276,47 @@ TEST(MistakeHelp, NoneWhereTheChangeWouldNotMendTheFile) {
   }
 }
 
+// Files that SciPy's arrays, written as a converter writes them, give with
+// each mistake (tests/data/mistakes, write_with_scipy.py made them once):
+// each NAME.dat gets the help its NAME begins with, whose change gives a
+// file that checks clean and that a run shows as NAME.meant, the matrix
+// meant.
+class ToolMistake : public testing::TestWithParam<fs::path> {};
+
+TEST_P(ToolMistake, GetsItsHelpWhoseChangeGivesTheMatrixMeant) {
+  const std::string name = GetParam().stem().string();
+  std::string kind;
+  for (const char* k : kHelpKinds) {
+    std::string file = k;
+    std::replace(file.begin(), file.end(), '-', '_');
+    if (name.rfind(file, 0) == 0) kind = k;
+  }
+  ASSERT_NE(kind, "") << "the name begins with no help's kind";
+  const std::string text = readBytes(GetParam());
+  const std::string meant = readBytes(fs::path(GetParam()).replace_extension(".meant"));
+  const Checked got = check(text);
+  EXPECT_EQ(got.status, 1);
+  EXPECT_EQ(helpKinds(got.console), std::vector<std::string>{kind}) << got.console;
+  const std::optional<WrittenFile> meantFile = readAs(meant, "");
+  ASSERT_TRUE(meantFile);
+  const std::optional<std::string> mended = changedText(text, kind, meantFile->diagonal);
+  ASSERT_TRUE(mended);
+  const Checked after = check(*mended);
+  EXPECT_FALSE(structural(after.console)) << after.console;
+  EXPECT_TRUE(helpKinds(after.console).empty()) << after.console;
+  EXPECT_EQ(runTable(*mended), runTable(meant));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, ToolMistake,
+                         testing::ValuesIn(fixtureFiles({"mistakes"}, ".dat")),
+                         [](const auto& info) { return info.param.stem().string(); });
+
 // Every fixture of the folders and every input of the load_table fuzz
 // corpus: a file that checks clean gets no help, and every help given is
 // right, its change mending the file.
 TEST(MistakeHelp, OnTheFixturesOnlyWhereTheChangeMends) {
-  std::vector<fs::path> files =
-      fixtureFiles({"check", "mem_alloc_err", "read_data_error", "tables"}, ".dat");
+  std::vector<fs::path> files = fixtureFiles(
+      {"check", "mem_alloc_err", "mistakes", "read_data_error", "tables"}, ".dat");
   for (const fs::path& input : fixtureFiles({sourceDir() / "fuzz/corpus/load_table"}))
     files.push_back(input);
   std::set<std::string> helped;
