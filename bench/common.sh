@@ -130,7 +130,7 @@ helpCost() {
   # The mistaken file's check ends with status 1, which the timing must not
   # take for a failure.
   local check=(sh -c '"$@" --check; exit 0' sh "$@")
-  if ! (cd "$dir/fromZero" && "${check[@]}") | grep -q ' help: .*\[columns-from-zero\]$'; then
+  if ! (cd "$dir/fromZero" && "${check[@]}") | grep -q ' help: .*\[columns-from-zero\]'; then
     echo "$name: the check of the columns counted from 0 gave no help" >&2
     exit 1
   fi
