@@ -257,6 +257,11 @@ TEST(MistakeHelp, NoneWhereTheChangeWouldNotMendTheFile) {
     cases.emplace_back("the upper triangle and one entry below", written(m, rows));
   }
   {
+    Rows rows = mirrors(m);
+    rows[4].push_back(rows[4].front());  // a cell given twice, apart
+    cases.emplace_back("the upper triangle with a cell twice", written(m, rows));
+  }
+  {
     WrittenFile file = mistaken(m, "row-starts-from-one");
     file.values.pop_back();
     file.columns.pop_back();
