@@ -115,3 +115,37 @@ pictureCost() {
       paired, paired / p * 100 }'
   rm -rf "$dir"
 }
+
+# The check of a file with a mistake that it names, against the check of the
+# same matrix written right: workload $1, order $2, $3 per mille stored, the
+# peak's target $4 MiB, checked by "${@:5}" in turn; the mistaken file's
+# help is its reading once more.
+helpCost() {
+  local name=$1 order=$2 perMille=$3 peak=$4
+  shift 4
+  local dir="$scratch/$name"
+  mkdir -p "$dir/clean" "$dir/fromZero"
+  "${generator:?}" "$order" "$perMille" >"$dir/clean/filematr.dat"
+  "$generator" "$order" "$perMille" columns-from-zero >"$dir/fromZero/filematr.dat"
+  # The mistaken file's check ends with status 1, which the timing must not
+  # take for a failure.
+  local check=(sh -c '"$@" --check; exit 0' sh "$@")
+  if ! (cd "$dir/fromZero" && "${check[@]}") | grep -q ' help: .*\[columns-from-zero\]'; then
+    echo "$name: the check of the columns counted from 0 gave no help" >&2
+    exit 1
+  fi
+  : >"$dir/t.clean"
+  : >"$dir/t.fromZero"
+  for ((r = 0; r < runs; ++r)); do
+    measure "$dir/clean" "${check[@]}" >>"$dir/t.clean"
+    measure "$dir/fromZero" "${check[@]}" >>"$dir/t.fromZero"
+  done
+  printf '%s: W1, and W1 with its columns counted from 0 (medians of %s runs)\n' "$name" "$runs"
+  printf '  %-34s %11s %13s\n' "" "wall" "peak RSS"
+  report "tritable --check, W1" "$dir/t.clean"
+  report "tritable --check, columns from 0" "$dir/t.fromZero"
+  printf '  columns from 0 with its help / W1, paired: %.2fx (target: at most 3x), peak %.1f MiB (target: at most %s MiB)\n\n' \
+    "$(pairedRatio "$dir/t.fromZero" "$dir/t.clean")" \
+    "$(cut -d' ' -f2 "$dir/t.fromZero" | median | awk '{print $1 / 1024}')" "$peak"
+  rm -rf "$dir"
+}

@@ -1,9 +1,10 @@
 // Writes a matrix file for the benchmarks to standard output:
-//   make_matrix ORDER PER_MILLE [zeros]
+//   make_matrix ORDER PER_MILLE [zeros | columns-from-zero]
 // ORDER rows; PER_MILLE of the cells below the diagonal are stored (1000:
 // every one). Values have 17 significant digits and are never zero, or with
 // `zeros` are all 0, the diagonal's too; the same arguments always give the
-// same file.
+// same file. `columns-from-zero` writes the same matrix with every column one
+// less, as a writer that counts them from 0 does.
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -47,8 +48,10 @@ class Output {
 
 int main(int argc, char** argv) {
   const bool zeros = argc == 4 && std::string(argv[3]) == "zeros";
-  if (argc != 3 && !zeros) {
-    std::fprintf(stderr, "usage: make_matrix ORDER PER_MILLE [zeros]\n");
+  const bool fromZero = argc == 4 && std::string(argv[3]) == "columns-from-zero";
+  if (argc != 3 && !zeros && !fromZero) {
+    std::fprintf(stderr,
+                 "usage: make_matrix ORDER PER_MILLE [zeros | columns-from-zero]\n");
     return 2;
   }
   const auto n = static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10));
@@ -88,7 +91,7 @@ int main(int argc, char** argv) {
     for (const std::uint32_t j : columns[i]) {
       out.value(someValue());
       out.put(' ');
-      out.integer(j);
+      out.integer(fromZero ? j - 1 : j);
       out.put('\n');
     }
   }

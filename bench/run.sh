@@ -7,12 +7,14 @@
 #   W3 zeros: order 5000, every cell stored and every value zero, the program
 #             alone without and with --picture (every zero pixel has a ring)
 # and the check of W1 and W2, with and without --picture, beside the plain run;
+#   H1: W1 checked beside W1 written with its columns counted from 0, whose
+#       check gives its help, reading the file once more;
 #   C1: W1 written as Matrix Market (12.5 million lines) and converted back,
 #       and converted to Matrix Market, each beside its floor: cat of IN and
 #       dd of a file of OUT's size.
 # Usage: run.sh PROGRAM BASELINE GENERATOR   (the `bench` target passes them)
 # Environment: RUNS (default 5) runs of each command, taken in turn;
-#              WORKLOADS the workloads to run (default: W1 W2 W3 C1);
+#              WORKLOADS the workloads to run (default: W1 W2 W3 H1 C1);
 #              SCRATCH a directory for the files (default: a new one under TMPDIR).
 # Prints the median wall time and peak resident memory of each command.
 set -euo pipefail
@@ -27,7 +29,7 @@ program=$(realpath "$1")
 baseline=$(realpath "$2")
 generator=$(realpath "$3")
 runs=${RUNS:-5}
-workloads="W1 W2 W3 C1"
+workloads="W1 W2 W3 H1 C1"
 # shellcheck source=bench/common.sh
 . "$(dirname "$0")/common.sh"
 
@@ -177,4 +179,5 @@ conversions() {
 if wanted W1; then workload W1 5000 1000; fi
 if wanted W2; then workload W2 20000 1; fi
 if wanted W3; then pictureCost W3 5000 "$program"; fi
+if wanted H1; then helpCost H1 5000 1000 48 "$program"; fi
 if wanted C1; then conversions C1 5000 1000; fi

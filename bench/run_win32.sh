@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times the cross-built Windows program under Wine beside this machine's own
-# build, on the workloads of run.sh (W1 dense, W2 wide, C1 the conversions of
-# W1 both ways), with the Windows plain-stream baseline, the Windows
+# build, on the workloads of run.sh (W1 dense, W2 wide, H1 the check of W1
+# beside W1 with its columns counted from 0, C1 the conversions of W1 both
+# ways), with the Windows plain-stream baseline, the Windows
 # program's check of each file (with and without --picture) and a run of the
 # Windows program on a one-row file, which is what starting a program under
 # Wine costs.
@@ -9,7 +10,7 @@
 #        (the `bench_win32` target passes them)
 # Environment: RUNS (default 5) runs of each command, taken in turn;
 #              BASELINE_RUNS (default 3) of the baseline, which takes a minute;
-#              WORKLOADS the workloads to run (default: W1 W2 C1);
+#              WORKLOADS the workloads to run (default: W1 W2 H1 C1);
 #              SCRATCH a directory for the files (default: a new one under TMPDIR);
 #              WINEPREFIX the Wine prefix, set up here when it is new.
 # Each timed run starts without an output.txt. Prints the median wall time, its
@@ -23,7 +24,7 @@ winProgram=$(realpath "$3")
 winBaseline=$(realpath "$4")
 runs=${RUNS:-5}
 baselineRuns=${BASELINE_RUNS:-3}
-workloads="W1 W2 C1"
+workloads="W1 W2 H1 C1"
 # shellcheck source=bench/common.sh
 . "$(dirname "$0")/common.sh"
 
@@ -176,6 +177,7 @@ conversions() {
 
 if wanted W1; then workload W1 5000 1000; fi
 if wanted W2; then workload W2 20000 1; fi
+if wanted H1; then helpCost H1 5000 1000 64 wine "$winProgram"; fi
 if wanted C1; then conversions C1 5000 1000; fi
 # Not run.sh's W3: under Wine its 12.5 million zero reports, which go through
 # the Wine server, take over ten minutes a run whatever the picture costs.

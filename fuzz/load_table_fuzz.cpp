@@ -5,7 +5,8 @@
 // file leaves no table rows, that every grid pixel has a class its place
 // allows; and that the check errs exactly where the run refuses, its first
 // error saying which refusal, with the run's count of stored zeros and the
-// run's picture for a file the run loads, in a bounded number of lines.
+// run's picture for a file the run loads, in a bounded number of lines; and
+// that a help is given only where its change makes the file clean.
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,7 +19,9 @@
 #include <iostream>
 #include <iterator>
 #include <new>
+#include <optional>
 #include <ostream>
+#include <sstream>
 #include <streambuf>
 #include <string>
 #include <vector>
@@ -29,6 +32,7 @@
 #include "matrix/lower_matrix.h"
 #include "report/picture.h"
 #include "support/fatal_stop_throw.h"
+#include "support/mistake_change.h"
 #include "support/refusals.h"
 #include "support/strings.h"
 #include "support/texts.h"
@@ -178,13 +182,33 @@ void checkTheCheck(const Run& run) {
 
 // What the check prints is bounded: at most kShown findings of each kind and
 // a note for the rest, two summary lines, the picture's line.
-void checkCheckOutput() {
-  LineCounter lines;
-  std::ostream out(&lines);
-  checkFiles({kMatrixFileName}, false, WorkPlan{}, out);
+void checkCheckOutput(const std::string& console) {
+  const std::uint64_t lines =
+      static_cast<std::uint64_t>(std::count(console.begin(), console.end(), '\n'));
   const std::uint64_t kinds = static_cast<std::uint64_t>(Kind::kKinds);
-  if (lines.lines > kinds * (Findings::kShown + 1) + 3)
-    finding("the check's output over its bound", lines.lines);
+  if (lines > kinds * (Findings::kShown + 1) + 3)
+    finding("the check's output over its bound", lines);
+}
+
+// A help is right only when the file, read by the stream library as the help
+// says it is and changed as it says, has no error and none of the warnings
+// of the file's structure.
+void checkHelps(const std::string& text, const std::string& console) {
+  for (const std::string& kind : helpKinds(console)) {
+    const std::optional<std::string> mended = changedText(text, kind);
+    if (!mended) finding("a help for a file that does not read as it says");
+    {
+      std::ofstream file("mended.dat", std::ios::binary | std::ios::trunc);
+      file << *mended;
+    }
+    const Findings findings = checkFile("mended.dat", WorkPlan{}, false).findings;
+    std::uint64_t structural = findings.errors();
+    for (const Kind warning :
+         {Kind::kMissingPairs, Kind::kColumnZero, Kind::kUpper, Kind::kUnsorted,
+          Kind::kDuplicate, Kind::kFirstRowStart, Kind::kTrailing})
+      structural += findings.countOf(warning);
+    if (structural > 0) finding("a help whose change does not mend the file", structural);
+  }
 }
 
 }  // namespace
@@ -243,7 +267,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::cout.rdbuf(previous);
 
   checkTheCheck(run);
-  checkCheckOutput();
+  std::ostringstream checked;
+  checkFiles({kMatrixFileName}, false, WorkPlan{}, checked);
+  checkCheckOutput(checked.str());
+  checkHelps(std::string(reinterpret_cast<const char*>(data), size), checked.str());
   const std::string table = readAll("output.txt");
   if (!run.refusal.empty()) {
     if (!table.empty()) finding("refused file wrote table rows", table.size());

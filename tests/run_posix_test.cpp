@@ -168,6 +168,7 @@ TEST_F(WatchedRun, TheLineShowsAndTheConsoleEndsAsWithoutIt) {
     std::vector<std::string> args;
     std::vector<std::string> lines;  // what the line says, each at least once
   };
+  const std::string fromZero = readText(dataDir() / "check" / "columns_from_zero.dat");
   const std::string reading = "\rtritable: reading filematr.dat ";
   const std::string writing = "\rtritable: writing output.txt ";
   for (const Case& c :
@@ -175,6 +176,11 @@ TEST_F(WatchedRun, TheLineShowsAndTheConsoleEndsAsWithoutIt) {
         Case{"a run with the picture", zeros, {"--picture"}, {reading, writing}},
         Case{"a refused file", "3\n4 5 x\n0 0 0 0\n", {}, {reading}},
         Case{"a check", zeros, {"--check"}, {"\rtritable: checking filematr.dat "}},
+        // The reading for the mistake, after the findings of the first.
+        Case{"a check with a help",
+             fromZero,
+             {"--check"},
+             {"[column-zero]\n\rtritable: checking filematr.dat 0 % (0 of 45 bytes)"}},
         Case{"a check of a name with an escape",
              zeros,
              {"--check", "a\x1b[31mred.dat"},

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "check/file_check.h"
+#include "check/mistakes.h"
 #include "check/places.h"
 #include "matrix/load_rules.h"
 #include "report/write_picture.h"
@@ -74,6 +75,17 @@ bool checkOne(const std::string& name, const CheckOptions& options, const WorkPl
   FileReport report = checkFile(name, plan, options, &printer, progress);
   report.findings.flush();
   printer.printMore(report.findings);
+  // The mistake the findings come from, read again for: only a regular file
+  // can be.
+  if (report.rereadable && showsStructure(report.findings)) {
+    const Findings helps =
+        findHelps(file, report, plan, progress,
+                  progress != nullptr ? textChecking(printable(name)) : std::string());
+    std::vector<Finding> shown;
+    for (const Finding& help : helps.shown())
+      if (!options.shown.ignores(help.kind)) shown.push_back(help);
+    printer.print(shown);
+  }
   const bool noPicture = options.picture && report.findings.anyError();
   const bool noteNoPicture = noPicture && !options.shown.ignores(Kind::kPicture);
   const Finding note{Kind::kPicture, false, 0, textNoPicture()};

@@ -44,6 +44,14 @@ const KindText kKinds[] = {
     {"utf-16", Severity::kHelp},
     {"matrix-market", Severity::kHelp},
     {"fraction-column", Severity::kHelp},
+    {"columns-from-zero", Severity::kHelp},
+    {"row-starts-from-one", Severity::kHelp},
+    {"upper-triangle", Severity::kHelp},
+    {"both-triangles", Severity::kHelp},
+    {"diagonal-among-entries", Severity::kHelp},
+    {"no-diagonal-section", Severity::kHelp},
+    {"no-entry-count", Severity::kHelp},
+    {"count-after-order", Severity::kHelp},
 };
 static_assert(sizeof kKinds / sizeof *kKinds == static_cast<std::size_t>(Kind::kKinds),
               "every kind has its name");
@@ -405,6 +413,49 @@ std::string textConverted(const std::string& out, const std::string& in, std::ui
   if (leftOut > 0)
     text += "; " + counted(leftOut, "entry", "entries") + " above the diagonal left out";
   return text + ")";
+}
+
+std::string textColumnsFromZero() {
+  return "every column looks one less than it should be: columns count from 1; add 1 to "
+         "every column";
+}
+
+std::string textRowStartsFromOne() {
+  return "every row start looks one more than it should be: entries count from 0 in "
+         "the row starts, the last being the entry count; subtract 1 from every row "
+         "start";
+}
+
+std::string textUpperTriangle() {
+  return "every entry lies above the diagonal: the upper triangle, or the arrays of a "
+         "lower triangle stored by columns; write each entry A(i,j) as A(j,i), in rows";
+}
+
+std::string textBothTriangles() {
+  return "the entries above the diagonal mirror those below it: a matrix file holds "
+         "the lower triangle; leave out every entry above the diagonal";
+}
+
+std::string textDiagonalAmongEntries() {
+  return "the entries on the diagonal repeat the diagonal values: the pairs hold the "
+         "entries below the diagonal; leave out every entry on the diagonal";
+}
+
+std::string textNoDiagonalSection(std::uint32_t n) {
+  return "the diagonal section is left out: the " + number(std::uint64_t{n}) +
+         " diagonal values follow the order; put them after the order";
+}
+
+std::string textNoEntryCount(std::uint32_t n, std::uint64_t entries) {
+  return "the entry count is left out: " + number(std::uint64_t{n} + 1) +
+         " row starts follow the diagonal, the last the entry count; put the entry "
+         "count, " +
+         number(entries) + ", after row start " + number(std::uint64_t{n});
+}
+
+std::string textCountAfterOrder() {
+  return "the number after the order is not part of a matrix file: the diagonal values "
+         "follow the order; leave out the number after the order";
 }
 
 std::string textNoPicture() { return "no picture of a file with errors"; }

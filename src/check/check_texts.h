@@ -6,7 +6,7 @@
 // Everything the check says, in one place: the kinds of finding with their
 // severities, the sentences of the findings and the summary.
 
-// A help says what mistake a finding shows and what to change; it never
+// A help says what mistake the findings show and what to change; it never
 // changes the status nor the counts of errors and warnings.
 enum class Severity : std::uint8_t { kError, kWarning, kNote, kHelp };
 
@@ -49,6 +49,16 @@ enum class Kind : std::uint8_t {
   kUtf16,
   kMatrixMarket,
   kFractionColumnHelp,
+  // Helps: a whole-file mistake, named only where the file, changed as the
+  // help says, has no error and no structural warning (mistakes.h).
+  kColumnsFromZero,
+  kRowStartsFromOne,
+  kUpperTriangle,
+  kBothTriangles,
+  kDiagonalAmongEntries,
+  kNoDiagonalSection,
+  kNoEntryCount,
+  kCountAfterOrder,
   kKinds
 };
 
@@ -151,6 +161,16 @@ std::string textRepeated(const std::string& column, std::int32_t c);
 std::string textConverted(const std::string& out, const std::string& in, std::uint32_t n,
                           std::uint64_t entries, std::uint64_t zeros, bool pattern,
                           std::uint64_t diagonalNotGiven, std::uint64_t leftOut);
+
+// The helps' sentences: the mistake, and what to change in the whole file.
+std::string textColumnsFromZero();
+std::string textRowStartsFromOne();
+std::string textUpperTriangle();
+std::string textBothTriangles();
+std::string textDiagonalAmongEntries();
+std::string textNoDiagonalSection(std::uint32_t n);
+std::string textNoEntryCount(std::uint32_t n, std::uint64_t entries);
+std::string textCountAfterOrder();
 
 // The two summary lines, without the file's name; the tiny values only when
 // they were looked for (`tiny` above 0).

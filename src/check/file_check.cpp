@@ -29,9 +29,6 @@ namespace fs = std::filesystem;
 using Fault = MatrixWalk::Fault;
 using Section = MatrixWalk::Section;
 
-// The bytes after the last pair in which the check looks for text.
-constexpr std::uint64_t kTrailingReach = std::uint64_t{1} << 20;
-
 // Of the numbers before the one that failed, the most that the check looks
 // for in the same word.
 constexpr std::uint64_t kWordNumbers = 16;
@@ -238,8 +235,8 @@ bool FileCheck::open() {
 }
 
 void FileCheck::walk(MatrixSink& sink) {
-  const bool read = walk_.order(sink, path_) && walk_.diagonal(sink) &&
-                    walk_.rowStarts(sink) && walk_.pairs(sink);
+  report_.diagonalRead = walk_.order(sink, path_) && walk_.diagonal(sink);
+  const bool read = report_.diagonalRead && walk_.rowStarts(sink) && walk_.pairs(sink);
   if (!read) stopped(walk_.fault());
   if (pairs_) {
     pairs_->finish();

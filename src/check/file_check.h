@@ -12,12 +12,18 @@
 
 class Progress;
 
+// The bytes after the last pair in which the check looks for text.
+constexpr std::uint64_t kTrailingReach = std::uint64_t{1} << 20;
+
 // What the check of one matrix file found and read.
 struct FileReport {
   Findings findings;
   // Whether the file can be read again for the places of the findings: only
   // a regular file can (a pipe or a device gives its text once).
   bool rereadable = false;
+  // Whether the walk read every diagonal value, and took its row starts'
+  // memory: a reading for a mistake may take as much.
+  bool diagonalRead = false;
   // The summary's numbers, of what was read.
   std::uint32_t n = 0;
   std::int64_t entries = 0;  // the entry count the row starts give

@@ -1,6 +1,7 @@
 #include "matrix/matrix_walk.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -43,7 +44,24 @@ class MatrixWalk::PairRooms final : public PairSink {
 };
 
 MatrixWalk::MatrixWalk(std::istream& in, const WorkPlan& plan)
-    : in_(in), plan_(plan), numbers_(in, plan.readBlock) {}
+    : MatrixWalk(in, plan, Layout()) {}
+
+MatrixWalk::MatrixWalk(std::istream& in, const WorkPlan& plan, const Layout& layout)
+    : in_(in), plan_(plan), layout_(layout), numbers_(in, plan.readBlock) {}
+
+namespace {
+
+// Row starts 1..last moved by `shift`, those that would leave the 32 bits
+// kept at the end they would pass, outside the entries all the same.
+void shiftRowStarts(std::int32_t* rowStart, std::uint64_t last, std::int32_t shift) {
+  for (std::uint64_t i = 1; i <= last; ++i) {
+    const std::int64_t moved = std::int64_t{rowStart[i]} + shift;
+    rowStart[i] =
+        static_cast<std::int32_t>(std::clamp<std::int64_t>(moved, INT32_MIN, INT32_MAX));
+  }
+}
+
+}  // namespace
 
 // Where a number was due and the extraction failed.
 void MatrixWalk::numberFailed(Section section, std::uint64_t index) {
@@ -79,8 +97,17 @@ bool MatrixWalk::order(MatrixSink& sink, const std::filesystem::path& file) {
     return false;
   }
   places_.order = numbers_.lastStart();
+  if (layout_.numberAfterOrder && numbers_.good()) {
+    std::uint32_t count = 0;
+    numbers_ >> count;
+    if (numbers_.failed()) {
+      numberFailed(Section::kOrder, 1);
+      return false;
+    }
+    places_.afterOrder = numbers_.lastStart();
+  }
   if (!numbers_.good()) {
-    if (n_ > 0)
+    if (n_ > 0 && layout_.diagonalSection)
       textEnded(Section::kDiagonal, 1);
     else
       textEnded(Section::kRowStarts, 1);
@@ -93,18 +120,30 @@ bool MatrixWalk::order(MatrixSink& sink, const std::filesystem::path& file) {
     fault_.at = places_.order;
     return false;
   }
-  const std::optional<std::uint64_t> left = bytesAfter(file, numbers_.consumed());
-  if (!roomForOrder(left, n_)) {
+  if (!roomInFile(file)) {
     fault_.kind = Fault::Kind::kShortFile;
     fault_.at = places_.order;
-    fault_.left = *left;
+    fault_.left = bytesAfter(file, numbers_.consumed()).value_or(0);
     return false;
   }
   sink.order(n_);
   return true;
 }
 
+// Whether the file has room after the order for the numbers that follow it,
+// each a character with whitespace before it.
+bool MatrixWalk::roomInFile(const std::filesystem::path& file) const {
+  const std::optional<std::uint64_t> left = bytesAfter(file, numbers_.consumed());
+  if (!layout_.diagonalSection || !layout_.entryCount) {
+    const std::uint64_t numbers = std::uint64_t{n_} * (layout_.diagonalSection ? 2 : 1) +
+                                  (layout_.entryCount ? 1 : 0);
+    return !left || *left >= 2 * numbers;
+  }
+  return roomForOrder(left, n_);
+}
+
 bool MatrixWalk::diagonal(MatrixSink& sink) {
+  if (!layout_.diagonalSection) return true;
   // Reading stops at the first number that fails: those after it could not
   // be read either.
   for (std::uint64_t i = 1; i <= n_; ++i) {
@@ -131,7 +170,8 @@ bool MatrixWalk::rowStarts(MatrixSink& sink, std::int32_t* rowStart) {
   rowStart[0] = 0;
   // The last row start may be the file's last character: end-of-file alone
   // is no error, a failed extraction is.
-  for (std::uint64_t i = 1; i <= std::uint64_t{n_} + 1; ++i) {
+  const std::uint64_t last = std::uint64_t{n_} + (layout_.entryCount ? 1 : 0);
+  for (std::uint64_t i = 1; i <= last; ++i) {
     numbers_ >> rowStart[i];
     if (numbers_.failed()) {
       numberFailed(Section::kRowStarts, i);
@@ -140,9 +180,19 @@ bool MatrixWalk::rowStarts(MatrixSink& sink, std::int32_t* rowStart) {
     if (i == 1) places_.firstRowStart = numbers_.lastStart();
   }
   places_.entryCount = numbers_.lastStart();
+  if (!layout_.entryCount) {
+    const std::int64_t cells = std::int64_t{n_} * (std::int64_t{n_} - 1) / 2;
+    rowStart[std::size_t{n_} + 1] =
+        static_cast<std::int32_t>(std::min<std::int64_t>(cells, INT32_MAX));
+  }
+  if (layout_.rowStartShift != 0) shiftRowStarts(rowStart, last, layout_.rowStartShift);
   rowStart_ = rowStart;
   // The entry count first: each row start is judged against it.
-  if (!entryCountFits(rowStart[std::size_t{n_} + 1], n_)) {
+  const std::int64_t entries = rowStart[std::size_t{n_} + 1];
+  const bool fits = layout_.everyCell
+                        ? entries >= 0 && entries <= std::int64_t{n_} * std::int64_t{n_}
+                        : entryCountFits(entries, n_);
+  if (!fits) {
     fault_.kind = Fault::Kind::kEntryCount;
     fault_.section = Section::kRowStarts;
     fault_.at = places_.entryCount;

@@ -63,10 +63,27 @@ class MatrixWalk {
     RowStartFault rowStart = RowStartFault::kNone;
   };
 
+  // How the file's sections lie: as a run reads them (the default), or as a
+  // file that a mistake has given other sections, which the check reads to
+  // find that mistake.
+  struct Layout {
+    bool numberAfterOrder = false;  // an unsigned number follows the order
+    bool diagonalSection = true;    // false: the row starts follow the order
+    // false: only n row starts, and the pairs run to the end of the text
+    // (as many as the lower triangle holds at most); the row starts are
+    // then judged against that many.
+    bool entryCount = true;
+    std::int32_t rowStartShift = 0;  // added to every row start read
+    // The entry count may be that of every cell, n * n, for a file that
+    // holds more than the lower triangle.
+    bool everyCell = false;
+  };
+
   // Where the walk found the numbers that the rules of the order and the
   // row starts name.
   struct Places {
     std::uint64_t order = 0;
+    std::uint64_t afterOrder = 0;  // Layout::numberAfterOrder: that number
     std::uint64_t firstRowStart = 0;
     std::uint64_t entryCount = 0;  // the last row start
   };
@@ -74,6 +91,8 @@ class MatrixWalk {
   // Reads `in`, which nothing else reads while the walk does, in blocks of
   // the plan's size, and converts pairs on its threads.
   MatrixWalk(std::istream& in, const WorkPlan& plan);
+  // The same, with the file's sections as `layout` has them.
+  MatrixWalk(std::istream& in, const WorkPlan& plan, const Layout& layout);
   MatrixWalk(const MatrixWalk&) = delete;
   MatrixWalk& operator=(const MatrixWalk&) = delete;
 
@@ -105,8 +124,11 @@ class MatrixWalk {
   void numberFailed(Section section, std::uint64_t index);
   void textEnded(Section section, std::uint64_t index);
 
+  bool roomInFile(const std::filesystem::path& file) const;
+
   std::istream& in_;
   const WorkPlan& plan_;
+  const Layout layout_;
   NumberScanner numbers_;
   Fault fault_;
   Places places_;
