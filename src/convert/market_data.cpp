@@ -308,7 +308,13 @@ void MarketData::parse(unsigned s) {
       return;
     }
     ++p;
-    entries.push_back(entry);
+    // Field by field: the entry's fields were stored one at a time just now,
+    // and a copy of it whole waits for those stores to reach the cache.
+    MarketEntry& placed = entries.emplace_back();
+    placed.row = entry.row;
+    placed.column = entry.column;
+    placed.value = entry.value;
+    placed.at = entry.at;
   }
 }
 
@@ -319,6 +325,7 @@ void MarketData::readAndParse(std::uint64_t from, unsigned s, unsigned w) {
   readShare(from + size * s / shares(), from + size * (s + 1) / shares(), s == 0,
             texts_[s], *files_[w]);
   parse(s);
+  (*shares_)[s].readBy = w;
   if (header_.format == MarketFormat::kCoordinate) summarize((*shares_)[s]);
 }
 

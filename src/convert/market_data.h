@@ -50,6 +50,7 @@ struct EntryShare {
   std::uint32_t lastRow = 0;
   bool rowOrder = true;                   // the entries below it come in row order
   std::vector<std::uint32_t> onDiagonal;  // where those on the diagonal are
+  unsigned readBy = 0;                    // the part whose thread read it
 };
 
 // What a pass does with the entries of each batch.

@@ -147,7 +147,7 @@ void touch(T* array, std::uint64_t first, std::uint64_t last) {
 // order, or past the room made, ends the pass, and the rows are counted
 // instead. Here, each batch's shares are held to the order by what they hold
 // and each is given its first place; then each part places the entries of
-// every parts-th share from its own.
+// the shares its own thread read, which are still in that thread's cache.
 class InOrderStage final : public EntryStage {
  public:
   InOrderStage(LowerArrays& m, std::uint64_t room, MarketData& data)
@@ -186,11 +186,12 @@ class InOrderStage final : public EntryStage {
     aheadFrom_ = touched_;
     aheadTo_ = touched_ = std::max(touched_, std::min(room_, placed_ + kAhead));
   }
-  void take(const std::vector<EntryShare>& shares, unsigned w, unsigned parts) override {
+  void take(const std::vector<EntryShare>& shares, unsigned w, unsigned) override {
     if (outOfOrder_) return;
     touchPart(w, aheadFrom_, aheadTo_);
     std::int32_t* const rowStart = m_.rowStart.get();
-    for (std::size_t s = w; s < shares.size(); s += parts) {
+    for (std::size_t s = 0; s < shares.size(); ++s) {
+      if (shares[s].readBy != w) continue;
       std::uint64_t k = firsts_[s];
       std::uint32_t row = 0;
       for (const MarketEntry& e : shares[s].entries) {
