@@ -156,8 +156,10 @@ EOF
     ;;
   r)
     cat recipe - > run <<'EOF'
-set.seed(26)
-A <- rsparsematrix(40, 40, density = 0.2)
+cells <- expand.grid(i = 1:40, j = 1:40)
+cells <- cells[(2 * cells$i + 3 * cells$j) %% 5 == 0, ]
+A <- sparseMatrix(i = cells$i, j = cells$j, x = sin(cells$i + 40 * cells$j),
+                  dims = c(40, 40))
 A <- A + t(A) + Diagonal(40, c(rep(0, 20), rep(1 / 3, 20)))
 writeMM(A, "tool.mtx")
 write_matrix_file(readMM("tool.mtx"), "recipe.dat")

@@ -18,9 +18,15 @@ both <- function(name, A) {
   write_matrix_file(readMM(paste0(name, ".mtx")), paste0(name, ".dat"))
 }
 
-set.seed(26)
-R <- rsparsematrix(25, 25, density = 0.15)
-S <- forceSymmetric(R + t(R) + Diagonal(25, rnorm(25)), uplo = "L")
+# A sparse matrix of order 25 made by a formula rather than drawn at random,
+# so that every run writes the same files: a cell in seven stored, its values
+# of many sizes and both signs.
+cells <- expand.grid(i = 1:25, j = 1:25)
+cells <- cells[(3 * cells$i + 5 * cells$j) %% 7 == 0, ]
+R <- sparseMatrix(i = cells$i, j = cells$j,
+                  x = sin(25 * cells$i + cells$j) * 10^((cells$i * cells$j) %% 9 - 4),
+                  dims = c(25, 25))
+S <- forceSymmetric(R + t(R) + Diagonal(25, cos(1:25)), uplo = "L")
 both("r_symmetric", S)
 both("r_pattern", as(S != 0, "nMatrix"))
 both("lower_r_general", R + Diagonal(25))
