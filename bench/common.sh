@@ -52,6 +52,12 @@ floor() {
 # Median milliseconds of the runs in file $1.
 medianMs() { cut -d' ' -f1 "$1" | median; }
 
+# The median of the run-by-run differences, in ms, of the times in files $1
+# and $2, taken in turn.
+pairedDifference() {
+  paste -d' ' "$1" "$2" | awk '{print $1 - $3}' | median
+}
+
 # The median of the run-by-run ratios of the times in files $1 and $2, taken
 # in turn: steadier than the ratio of their medians.
 pairedRatio() {
@@ -109,7 +115,7 @@ pictureCost() {
   report "without --picture" "$dir/t.without"
   report "with --picture" "$dir/t.with"
   local pairedMs
-  pairedMs=$(paste -d' ' "$dir/t.with" "$dir/t.without" | awk '{print $1 - $3}' | median)
+  pairedMs=$(pairedDifference "$dir/t.with" "$dir/t.without")
   awk -v p="$(medianMs "$dir/t.without")" -v paired="$pairedMs" 'BEGIN {
     printf "  --picture: paired runs %+d ms (%+.1f %%; target: at most +5 %%)\n\n", \
       paired, paired / p * 100 }'

@@ -85,7 +85,7 @@ workload() {
   report "before" "$dir/t.before"
   report "after" "$dir/t.after"
   local pairedMs
-  pairedMs=$(paste -d' ' "$dir/t.after" "$dir/t.before" | awk '{print $1 - $3}' | median)
+  pairedMs=$(pairedDifference "$dir/t.after" "$dir/t.before")
   awk -v b="$(medianMs "$dir/t.before")" -v paired="$pairedMs" 'BEGIN {
     printf "  after - before, paired runs: %+d ms (%+.1f %% of before)\n\n", \
       paired, paired / b * 100 }'
@@ -139,8 +139,7 @@ conversions() {
     report "$label, before" "$dir/t.$way.before"
     report "$label, after" "$dir/t.$way.after"
     awk -v b="$(medianMs "$dir/t.$way.before")" \
-      -v paired="$(paste -d' ' "$dir/t.$way.after" "$dir/t.$way.before" |
-        awk '{print $1 - $3}' | median)" 'BEGIN {
+      -v paired="$(pairedDifference "$dir/t.$way.after" "$dir/t.$way.before")" 'BEGIN {
       printf "  after - before, paired runs: %+d ms (%+.1f %% of before)\n", \
         paired, paired / b * 100 }'
   done

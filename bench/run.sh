@@ -101,7 +101,7 @@ workload() {
   # Runs with and without --picture are taken side by side, so the median of
   # their differences is steadier than the difference of their medians.
   local pairedMs
-  pairedMs=$(paste -d' ' "$dir/t.picture" "$dir/t.program" | awk '{print $1 - $3}' | median)
+  pairedMs=$(pairedDifference "$dir/t.picture" "$dir/t.program")
   awk -v p="$programMs" -v q="$pictureMs" -v b="$baselineMs" -v d="$ddMs" -v a="$arrays" \
     -v paired="$pairedMs" 'BEGIN {
     printf "  baseline / tritable: %.1fx   tritable / writing the table: %.2fx\n", b / p, p / d
