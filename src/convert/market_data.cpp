@@ -73,15 +73,24 @@ bool numberText(const char* p, const char* last, bool integer) {
 void summarize(EntryShare& share) {
   share.below = share.above = 0;
   share.firstRow = share.lastRow = 0;
-  share.rowOrder = true;
+  share.firstColumn = share.lastColumn = 0;
+  share.rowOrder = share.cellOrder = true;
   share.onDiagonal.clear();
   const std::vector<MarketEntry>& entries = share.entries;
   for (std::size_t k = 0; k < entries.size(); ++k) {
     const MarketEntry& e = entries[k];
     if (e.column < e.row) {
-      if (share.below++ == 0) share.firstRow = e.row;
-      share.rowOrder = share.rowOrder && e.row >= share.lastRow;
+      if (share.below++ == 0) {
+        share.firstRow = e.row;
+        share.firstColumn = e.column;
+      } else {
+        share.rowOrder = share.rowOrder && e.row >= share.lastRow;
+        share.cellOrder =
+            share.cellOrder && (e.row > share.lastRow ||
+                                (e.row == share.lastRow && e.column > share.lastColumn));
+      }
       share.lastRow = e.row;
+      share.lastColumn = e.column;
     } else if (e.column == e.row) {
       share.onDiagonal.push_back(static_cast<std::uint32_t>(k));
     } else {
@@ -258,6 +267,12 @@ bool MarketData::readValue(const char*& p, const char* end, MarketEntry& entry,
                            ShareFault& fault) const {
   const bool integer = header_.field == MarketField::kInteger;
   p = skipBlanks(p);
+  if (look_ == Look::kRows && entry.row != entry.column) {
+    const char* const next = fieldEnd(p);
+    if (next == p) return fault.fail(LineFault::kValue, p);
+    p = next;
+    return true;
+  }
   const char* next = integer ? nullptr : NumberScanner::plainDouble(p, end, entry.value);
   if (next == nullptr) {
     next = fieldEnd(p);
@@ -270,23 +285,13 @@ bool MarketData::readValue(const char*& p, const char* end, MarketEntry& entry,
   return true;
 }
 
-// Share s's lines into its entries, up to the first that does not read.
-void MarketData::parse(unsigned s) {
+// Share s's lines, each entry to keep(entry), up to the first that does not
+// read.
+template <typename Keep>
+void MarketData::parseLines(unsigned s, Keep& keep) {
   const ShareText& text = texts_[s];
-  EntryShare& share = (*shares_)[s];
   ShareFault& fault = *faults_[s];
   fault = ShareFault{};
-  // Filled here and given back at the end: the shares' vectors lie side by
-  // side, and a thread that wrote its own vector's end would slow its
-  // neighbour down.
-  std::vector<MarketEntry> entries;
-  entries.swap(share.entries);
-  struct GiveBack {
-    std::vector<MarketEntry>& from;
-    std::vector<MarketEntry>& to;
-    ~GiveBack() { to.swap(from); }
-  } giveBack{entries, share.entries};
-  entries.clear();
   const char* p = text.begin;
   const char* const end = text.end;
   const bool coordinate = header_.format == MarketFormat::kCoordinate;
@@ -308,14 +313,86 @@ void MarketData::parse(unsigned s) {
       return;
     }
     ++p;
-    // Field by field: the entry's fields were stored one at a time just now,
-    // and a copy of it whole waits for those stores to reach the cache.
-    MarketEntry& placed = entries.emplace_back();
-    placed.row = entry.row;
-    placed.column = entry.column;
-    placed.value = entry.value;
-    placed.at = entry.at;
+    keep(entry);
   }
+}
+
+void MarketData::parse(unsigned s) {
+  EntryShare& share = (*shares_)[s];
+  // Filled here and given back at the end: the shares lie side by side, and
+  // a thread that wrote its own share's vectors or counts as it went would
+  // slow its neighbours down.
+  std::vector<MarketEntry> entries;
+  entries.swap(share.entries);
+  entries.clear();
+  if (look_ == Look::kAll) {
+    const auto keep = [&entries](const MarketEntry& entry) {
+      // Field by field: the entry's fields were stored one at a time just
+      // now, and a copy of it whole waits for those stores to reach the
+      // cache.
+      MarketEntry& placed = entries.emplace_back();
+      placed.row = entry.row;
+      placed.column = entry.column;
+      placed.value = entry.value;
+      placed.at = entry.at;
+    };
+    struct GiveBack {
+      std::vector<MarketEntry>& from;
+      EntryShare& to;
+      ~GiveBack() {
+        to.entries.swap(from);
+        to.count = to.entries.size();
+      }
+    } giveBack{entries, share};
+    parseLines(s, keep);
+    return;
+  }
+  std::vector<RowChange> rowChanges;
+  std::vector<std::uint32_t> onDiagonal;
+  rowChanges.swap(share.rowChanges);
+  onDiagonal.swap(share.onDiagonal);
+  rowChanges.clear();
+  onDiagonal.clear();
+  EntryShare found;
+  std::uint64_t count = 0;
+  const auto keep = [&](const MarketEntry& e) {
+    ++count;
+    if (e.column < e.row) {
+      if (found.below == 0) {
+        found.firstRow = e.row;
+        found.firstColumn = e.column;
+        rowChanges.push_back({e.row, 0});
+      } else {
+        found.rowOrder = found.rowOrder && e.row >= found.lastRow;
+        found.cellOrder =
+            found.cellOrder && (e.row > found.lastRow ||
+                                (e.row == found.lastRow && e.column > found.lastColumn));
+        if (e.row != found.lastRow)
+          rowChanges.push_back({e.row, static_cast<std::uint32_t>(found.below)});
+      }
+      found.lastRow = e.row;
+      found.lastColumn = e.column;
+      ++found.below;
+    } else if (e.column == e.row) {
+      onDiagonal.push_back(static_cast<std::uint32_t>(entries.size()));
+      entries.push_back(e);
+    } else {
+      ++found.above;
+    }
+  };
+  parseLines(s, keep);
+  share.entries.swap(entries);
+  share.rowChanges.swap(rowChanges);
+  share.onDiagonal.swap(onDiagonal);
+  share.count = count;
+  share.below = found.below;
+  share.above = found.above;
+  share.firstRow = found.firstRow;
+  share.lastRow = found.lastRow;
+  share.firstColumn = found.firstColumn;
+  share.lastColumn = found.lastColumn;
+  share.rowOrder = found.rowOrder;
+  share.cellOrder = found.cellOrder;
 }
 
 // Share s of the batch from `from`, where a line begins, read with part w's
@@ -326,7 +403,8 @@ void MarketData::readAndParse(std::uint64_t from, unsigned s, unsigned w) {
             texts_[s], *files_[w]);
   parse(s);
   (*shares_)[s].readBy = w;
-  if (header_.format == MarketFormat::kCoordinate) summarize((*shares_)[s]);
+  if (header_.format == MarketFormat::kCoordinate && look_ == Look::kAll)
+    summarize((*shares_)[s]);
 }
 
 // What is wrong with entry k (from 0), the one that `fault` stopped at; its
@@ -387,12 +465,15 @@ bool MarketData::parsed() {
     EntryShare& share = (*shares_)[w];
     share.first = first;
     const ShareFault& fault = *faults_[w];
-    const std::uint64_t held = share.entries.size();
+    const std::uint64_t held = share.count;
     if (first + held > due || (fault.what != LineFault::kNone && first + held == due)) {
       // One entry more than due: the first past them, read or not.
+      // (A look at the rows, which keeps only some, has it from later.)
       const std::uint64_t at =
-          first + held > due ? share.entries[static_cast<std::size_t>(due - first)].at
-                             : atOf(fault.line);
+          first + held <= due ? atOf(fault.line)
+          : share.entries.size() == share.count
+              ? share.entries[static_cast<std::size_t>(due - first)].at
+              : text.at;
       fault_ = Finding{Kind::kEntryCount, true, at, textMoreEntries(due)};
       return false;
     }
@@ -453,7 +534,8 @@ void MarketData::placeCells() {
   });
 }
 
-bool MarketData::pass(EntryStage& stage) {
+bool MarketData::pass(EntryStage& stage, Look look) {
+  look_ = look;
   openParts();
   ++passes_;
   end_ = kNoEnd;
@@ -482,7 +564,7 @@ bool MarketData::pass(EntryStage& stage) {
     onParts(job);
     if (taking) {
       if (stage.stopped(fault_)) return false;
-      for (const EntryShare& share : *taking_) done_ += share.entries.size();
+      for (const EntryShare& share : *taking_) done_ += share.count;
     }
     if (!reading) break;
     std::uint64_t next = from + size;
@@ -490,7 +572,7 @@ bool MarketData::pass(EntryStage& stage) {
       if (unread_[s] != 0)
         readAndParse(from, s, 0);
       else if (crew_.size() > 0)
-        onCrew_ += (*shares_)[s].entries.size();
+        onCrew_ += (*shares_)[s].count;
       const ShareText& text = texts_[s];
       end_ = std::min(end_, text.endOfFile);
       if (text.end != nullptr)
