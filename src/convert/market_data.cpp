@@ -5,6 +5,7 @@
 #include <limits>
 #include <new>
 
+#include "convert/matrix_file_writer.h"
 #include "matrix/characters.h"
 #include "matrix/number_scanner.h"
 
@@ -21,10 +22,13 @@ const char* skipBlanks(const char* p) {
   return p;
 }
 
-// The end of a field: whitespace, which every share's text ends in.
+// The end of a field: whitespace, which every share's text ends in. Bytes
+// above the space are never whitespace: only the others need the whole test.
 const char* fieldEnd(const char* p) {
-  while (!isSpace(*p)) ++p;
-  return p;
+  for (;; ++p) {
+    while (static_cast<unsigned char>(*p) > ' ') ++p;
+    if (isSpace(*p)) return p;
+  }
 }
 
 // What is wrong with a line.
@@ -349,12 +353,31 @@ void MarketData::parse(unsigned s) {
   }
   std::vector<RowChange> rowChanges;
   std::vector<std::uint32_t> onDiagonal;
+  PairText pairs;
   rowChanges.swap(share.rowChanges);
   onDiagonal.swap(share.onDiagonal);
+  std::swap(pairs, share.pairs);
   rowChanges.clear();
   onDiagonal.clear();
+  pairs.size = 0;
+  struct GiveBack {
+    EntryShare& to;
+    std::vector<MarketEntry>& entries;
+    std::vector<RowChange>& rowChanges;
+    std::vector<std::uint32_t>& onDiagonal;
+    PairText& pairs;
+    ~GiveBack() {
+      to.entries.swap(entries);
+      to.rowChanges.swap(rowChanges);
+      to.onDiagonal.swap(onDiagonal);
+      std::swap(to.pairs, pairs);
+    }
+  } giveBack{share, entries, rowChanges, onDiagonal, pairs};
+  const bool writing = look_ == Look::kPairs;
+  char* to = pairs.data.get();
+  const char* room = to + pairs.capacity;
   EntryShare found;
-  std::uint64_t count = 0;
+  std::uint64_t count = 0, zeros = 0;
   const auto keep = [&](const MarketEntry& e) {
     ++count;
     if (e.column < e.row) {
@@ -373,6 +396,21 @@ void MarketData::parse(unsigned s) {
       found.lastRow = e.row;
       found.lastColumn = e.column;
       ++found.below;
+      if (!writing) return;
+      zeros += e.value == 0.0;
+      if (static_cast<std::size_t>(room - to) < kPairBytes) {
+        // Room for twice as much, or a share's worth of short lines.
+        const std::size_t used = static_cast<std::size_t>(to - pairs.data.get());
+        const std::size_t capacity =
+            std::max<std::size_t>(2 * pairs.capacity, 64 * kPairBytes);
+        std::unique_ptr<char[]> grown(new char[capacity]);
+        if (used > 0) std::memcpy(grown.get(), pairs.data.get(), used);
+        pairs.data = std::move(grown);
+        pairs.capacity = capacity;
+        to = pairs.data.get() + used;
+        room = pairs.data.get() + capacity;
+      }
+      to = putPair(to, e.value, static_cast<std::int32_t>(e.column));
     } else if (e.column == e.row) {
       onDiagonal.push_back(static_cast<std::uint32_t>(entries.size()));
       entries.push_back(e);
@@ -381,10 +419,9 @@ void MarketData::parse(unsigned s) {
     }
   };
   parseLines(s, keep);
-  share.entries.swap(entries);
-  share.rowChanges.swap(rowChanges);
-  share.onDiagonal.swap(onDiagonal);
+  pairs.size = writing ? static_cast<std::size_t>(to - pairs.data.get()) : 0;
   share.count = count;
+  share.zeros = zeros;
   share.below = found.below;
   share.above = found.above;
   share.firstRow = found.firstRow;

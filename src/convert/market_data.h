@@ -45,14 +45,24 @@ struct RowChange {
   std::uint32_t before = 0;
 };
 
+struct PairText {
+  std::unique_ptr<char[]> data;
+  std::size_t capacity = 0;
+  std::size_t size = 0;
+};
+
 // One share of a batch: its entries in file order, the first of them entry
 // `first` (from 0) of the data, and what they hold, found as they are read.
-// A look at the rows keeps only the entries on the diagonal, and where rows
-// begin among those below it.
+// A look at the rows, or a pass that writes pairs, keeps only the entries on
+// the diagonal, and where rows begin among those below it; the pass that
+// writes pairs keeps the text of those as the matrix file's pairs
+// (matrix_file_writer.h), and how many of them are zero.
 struct EntryShare {
   std::vector<MarketEntry> entries;
   std::uint64_t count = 0;  // entries read, kept or not
   std::vector<RowChange> rowChanges;
+  PairText pairs;
+  std::uint64_t zeros = 0;
   std::uint64_t first = 0;
   std::uint64_t below = 0;     // entries below the diagonal
   std::uint64_t above = 0;     // and above it
@@ -112,8 +122,9 @@ class MarketData {
   // fault() says what and where. A look at the rows (a coordinate file's)
   // reads the cells and only the diagonal's values, the others skipped as
   // fields, so that what is wrong with them is not found; and keeps only the
-  // entries on the diagonal.
-  enum class Look { kAll, kRows };
+  // entries on the diagonal. A pass that writes pairs (a coordinate file's)
+  // reads everything, and keeps the entries below the diagonal as text.
+  enum class Look { kAll, kRows, kPairs };
   bool pass(EntryStage& stage, Look look = Look::kAll);
   const Finding& fault() const { return fault_; }
 

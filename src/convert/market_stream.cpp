@@ -117,12 +117,12 @@ class RowsStage final : public EntryStage {
   Outcome outcome_ = Outcome::kWritten;
 };
 
-// Reading 2: each share's entries below the diagonal formatted as pairs by
-// the thread that read it, and each batch's text handed to OUT once the next
-// batch is read, where it is written while the batch after is read. The
-// texts of two batches take turns: one formatted while the other is written.
-// What the first reading found is held to again: a file changed in between
-// is refused.
+// Reading 2: each share's entries below the diagonal written as pairs by the
+// thread that read it, as it reads them (MarketData::Look::kPairs), and each
+// batch's text handed to OUT as soon as the batch is read, where it is
+// written while the next is read; the shares' texts of two batches take
+// turns. What the first reading found is held to again: a file changed in
+// between is refused.
 class PairsStage final : public EntryStage {
  public:
   PairsStage(std::uint32_t n, const RowsStage& rows, MarketData& data, TextOut& out)
@@ -130,24 +130,26 @@ class PairsStage final : public EntryStage {
         rows_(rows),
         out_(out),
         firsts_(data.shares()),
-        parts_(data.parts()),
-        texts_{std::vector<Text>(data.shares()), std::vector<Text>(data.shares())} {}
+        before_(data.shares()),
+        changed_(data.parts()) {}
   // The texts are written from where they are: not one goes while it is.
   ~PairsStage() { out_.waitPieces(); }
   PairsStage(const PairsStage&) = delete;
   PairsStage& operator=(const PairsStage&) = delete;
 
   void prepare(const std::vector<EntryShare>& shares) override {
-    taken_ = &shares;
+    const std::uint64_t nnz = static_cast<std::uint64_t>(rows_.rowStart[n_ + 1]);
+    std::vector<TextPiece> pieces;
     for (std::size_t s = 0; s < shares.size(); ++s) {
       const EntryShare& share = shares[s];
       firsts_[s] = placed_;
+      before_[s] = row_;
       placed_ += share.below;
+      zeros_ += share.zeros;
       if (share.below > 0) {
         if (!share.cellOrder || share.firstRow < row_ ||
-            (share.firstRow == row_ && share.firstColumn <= column_) ||
-            placed_ > static_cast<std::uint64_t>(rows_.rowStart[n_ + 1]))
-          changed_ = true;
+            (share.firstRow == row_ && share.firstColumn <= column_) || placed_ > nnz)
+          changed_[0] = 1;
         row_ = share.lastRow;
         column_ = share.lastColumn;
       }
@@ -155,115 +157,68 @@ class PairsStage final : public EntryStage {
         const MarketEntry& e = share.entries[k];
         // NaN, which no value read is, only where the first reading found none.
         if (std::memcmp(&rows_.diag[e.row], &e.value, sizeof e.value) != 0)
-          changed_ = true;
+          changed_[0] = 1;
       }
+      if (share.pairs.size > 0)
+        pieces.push_back({share.pairs.data.get(), share.pairs.size});
     }
+    if (pieces.empty() || changed()) return;
+    out_.writePieces(pieces);
+    ++batchesWritten_;
   }
+  // Every row begins where the first reading found it, and ends where the
+  // next begins: so each holds as many entries as it found.
   void take(const std::vector<EntryShare>& shares, unsigned w, unsigned) override {
-    if (changed_) return;
-    // Counted here and stored once: the parts lie side by side.
-    Part found;
+    const std::int32_t* const rowStart = rows_.rowStart.get();
+    const auto startOf = [rowStart](std::uint32_t row) {
+      return static_cast<std::uint64_t>(rowStart[row]);
+    };
+    bool changed = false;
     for (std::size_t s = 0; s < shares.size(); ++s) {
-      if (shares[s].readBy != w) continue;
-      // A thread that cannot have the memory leaves the share to the caller.
-      try {
-        format(shares[s], s, found);
-      } catch (const std::bad_alloc&) {
-        texts_[turn_][s].left = true;
+      const EntryShare& share = shares[s];
+      if (share.readBy != w || share.below == 0) continue;
+      std::uint32_t before = before_[s];
+      for (std::size_t c = 0; c < share.rowChanges.size(); ++c) {
+        const RowChange& change = share.rowChanges[c];
+        const std::uint64_t k = firsts_[s] + change.before;
+        if (c == 0 && change.row == before) {
+          changed = changed || k < startOf(change.row) || k >= startOf(change.row + 1);
+        } else {
+          changed = changed || k != startOf(change.row) || k != startOf(before + 1);
+        }
+        before = change.row;
       }
+      changed = changed || firsts_[s] + share.below > startOf(share.lastRow + 1);
     }
-    parts_[w].zeros += found.zeros;
-    parts_[w].changed = parts_[w].changed || found.changed;
+    if (changed) changed_[w] = 1;
   }
   bool stopped(Finding& fault) override {
-    std::vector<Text>& texts = texts_[turn_];
-    for (std::size_t s = 0; s < texts.size(); ++s) {
-      if (!texts[s].left) continue;
-      texts[s].left = false;
-      format((*taken_)[s], s, parts_[0]);
-    }
-    for (const Part& part : parts_) changed_ = changed_ || part.changed;
-    if (changed_) {
-      fault = Finding{Kind::kChanged, false, 0, textChanged()};
-      return true;
-    }
-    std::vector<TextPiece> pieces;
-    for (const Text& text : texts)
-      if (text.size > 0) pieces.push_back({text.data.get(), text.size});
-    if (!pieces.empty()) {
-      out_.writePieces(pieces);
-      ++batchesWritten_;
-    }
-    turn_ = 1 - turn_;
-    return false;
+    if (!changed()) return false;
+    fault = Finding{Kind::kChanged, false, 0, textChanged()};
+    return true;
   }
 
-  std::uint64_t zeros() const {
-    std::uint64_t sum = 0;
-    for (const Part& part : parts_) sum += part.zeros;
-    return sum;
+  // After the reading: whether it found what the first found.
+  bool same(std::uint32_t nnz) const {
+    return !changed() && placed_ == nnz;
   }
-  std::uint64_t placed() const { return placed_; }
+  std::uint64_t zeros() const { return zeros_; }
   std::uint64_t batchesWritten() const { return batchesWritten_; }
 
  private:
-  struct Text {
-    std::unique_ptr<char[]> data;
-    std::size_t capacity = 0;
-    std::size_t size = 0;
-    bool left = false;  // left to the calling thread
-  };
-  struct Part {
-    std::uint64_t zeros = 0;
-    bool changed = false;
-  };
-
-  // Share s's pairs into this batch's text s, each entry held to its row's
-  // places as the first reading found them.
-  void format(const EntryShare& share, std::size_t s, Part& found) {
-    Text& text = texts_[turn_][s];
-    text.size = 0;
-    if (share.below == 0) return;
-    const std::size_t room = static_cast<std::size_t>(share.below) * kPairBytes;
-    if (text.capacity < room) {
-      text.data.reset();
-      text.capacity = 0;
-      text.data.reset(new char[room]);
-      text.capacity = room;
-    }
-    const std::int32_t* const rowStart = rows_.rowStart.get();
-    char* to = text.data.get();
-    std::uint64_t k = firsts_[s], rowEnd = 0;
-    std::uint32_t row = 0;
-    bool changed = false;
-    std::uint64_t zeros = 0;
-    for (const MarketEntry& e : share.entries) {
-      if (e.column >= e.row) continue;
-      if (e.row != row) {
-        row = e.row;
-        changed = changed || k < static_cast<std::uint64_t>(rowStart[row]);
-        rowEnd = static_cast<std::uint64_t>(rowStart[row + 1]);
-      }
-      changed = changed || k >= rowEnd;
-      zeros += e.value == 0.0;
-      to = putPair(to, e.value, static_cast<std::int32_t>(e.column));
-      ++k;
-    }
-    text.size = static_cast<std::size_t>(to - text.data.get());
-    found.zeros += zeros;
-    found.changed = found.changed || changed;
+  bool changed() const {
+    return std::find(changed_.begin(), changed_.end(), 1) != changed_.end();
   }
+
   const std::uint32_t n_;
   const RowsStage& rows_;
   TextOut& out_;
-  const std::vector<EntryShare>* taken_ = nullptr;  // the shares taken next
-  std::vector<std::uint64_t> firsts_;               // by share: its first place
-  std::vector<Part> parts_;
-  std::vector<Text> texts_[2];
-  int turn_ = 0;
+  std::vector<std::uint64_t> firsts_;  // by share: its first place
+  std::vector<std::uint32_t> before_;  // by share: the row of the entry before it
   std::uint64_t placed_ = 0;
   std::uint32_t row_ = 0, column_ = 0;  // the last entry's cell; row 0 before any
-  bool changed_ = false;
+  std::uint64_t zeros_ = 0;
+  std::vector<unsigned char> changed_;  // by part: found changed
   std::uint64_t batchesWritten_ = 0;
 };
 
@@ -292,9 +247,9 @@ Streamed streamInRowOrder(MarketData& data, const MarketHeader& header, bool low
   read.roundsOnCrew =
       writeMatrixHead(header.n, rows.diag.get(), rows.rowStart.get(), crew, plan, out);
   PairsStage pairs(header.n, rows, data, out);
-  const bool done = data.pass(pairs);
+  const bool done = data.pass(pairs, MarketData::Look::kPairs);
   if (!out.waitPieces()) throw WriteFailed();
-  if (!done || pairs.placed() != nnz) {
+  if (!done || !pairs.same(nnz)) {
     Finding fault =
         done ? Finding{Kind::kChanged, false, 0, textChanged()} : data.fault();
     fault.severity = Severity::kError;
