@@ -199,9 +199,7 @@ class PairsStage final : public EntryStage {
   }
 
   // After the reading: whether it found what the first found.
-  bool same(std::uint32_t nnz) const {
-    return !changed() && placed_ == nnz;
-  }
+  bool same(std::uint32_t nnz) const { return !changed() && placed_ == nnz; }
   std::uint64_t zeros() const { return zeros_; }
   std::uint64_t batchesWritten() const { return batchesWritten_; }
 
