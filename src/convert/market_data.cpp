@@ -22,9 +22,21 @@ const char* skipBlanks(const char* p) {
   return p;
 }
 
+// Bytes a share's text has after its end, zero, so that a field's end can be
+// looked for a word at a time.
+constexpr std::size_t kSlack = 8;
+
 // The end of a field: whitespace, which every share's text ends in. Bytes
-// above the space are never whitespace: only the others need the whole test.
+// above the space are never whitespace, so eight of them at a time are
+// passed while none is at or below it (which sets the high bit of the first
+// such byte below); only those need the whole test.
 const char* fieldEnd(const char* p) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+  for (;; p += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    if (((word - kOnes * 0x21) & ~word & kHighs) != 0) break;
+  }
   for (;; ++p) {
     while (static_cast<unsigned char>(*p) > ' ') ++p;
     if (isSpace(*p)) return p;
@@ -174,8 +186,8 @@ void MarketData::openParts() {
 // Up to `size` more bytes of the file into the share's text, after those it
 // holds; returns how many. Short of `size`, the file has ended there.
 std::size_t MarketData::readMore(ShareText& share, PartFile& file, std::size_t size) {
-  // Room for a line feed after the last byte, too.
-  const std::size_t want = share.size + size + 1;
+  // Room for a line feed after the last byte, and the slack after it.
+  const std::size_t want = share.size + size + 1 + kSlack;
   if (share.capacity < want) {
     const std::size_t capacity = std::max(want, share.capacity + share.capacity / 2);
     std::unique_ptr<char[]> text(new char[capacity]);
@@ -192,6 +204,7 @@ std::size_t MarketData::readMore(ShareText& share, PartFile& file, std::size_t s
     got = in.sgetn(share.text.get() + share.size, static_cast<std::streamsize>(size));
   const std::size_t read = got > 0 ? static_cast<std::size_t>(got) : 0;
   share.size += read;
+  std::memset(share.text.get() + share.size, 0, 1 + kSlack);
   file.position = read > 0 ? at + read : kNoEnd;
   if (read < size) share.endOfFile = share.at + share.size;
   return read;
