@@ -559,6 +559,59 @@ TEST(ConvertAsRead, RefusesAFileChangedBetweenItsReadings) {
   }
 }
 
+// Holds the texts handed over to what they were, until they are waited for
+// (or the next are handed over): the text written while it is read.
+class HoldingOut final : public TextOut {
+ public:
+  void write(const char* data, std::size_t size) override { text.append(data, size); }
+  void writePieces(const std::vector<TextPiece>& pieces) override {
+    waitPieces();
+    held_ = pieces;
+    for (const TextPiece& piece : pieces) copies_.emplace_back(piece.data, piece.size);
+  }
+  bool waitPieces() override {
+    for (std::size_t k = 0; k < held_.size(); ++k) {
+      EXPECT_EQ(std::string(held_[k].data, held_[k].size), copies_[k])
+          << "changed while held";
+      text += copies_[k];
+    }
+    held_.clear();
+    copies_.clear();
+    return true;
+  }
+  std::string text;
+
+ private:
+  std::vector<TextPiece> held_;
+  std::vector<std::string> copies_;
+};
+
+// Each batch's pairs stay where they were formatted until they are written,
+// batches with none among them, and are written in order.
+TEST(ConvertAsRead, KeepsEachBatchsTextUntilItIsWritten) {
+  std::string text = "%%MatrixMarket matrix coordinate real symmetric\n40 40 820\n";
+  for (int i = 1; i <= 40; ++i) {
+    for (int j = 1; j < i; ++j)
+      text += std::to_string(i) + " " + std::to_string(j) + " 0.5\n";
+    // The diagonal's lines, many to a batch, now and then.
+    if (i % 8 == 0)
+      for (int d = i - 7; d <= i; ++d)
+        text += std::to_string(d) + " " + std::to_string(d) + " 1\n";
+  }
+  ScratchDir dir;
+  writeText("in.mtx", text);
+  ASSERT_EQ(convert("in.mtx", "one.dat", false, WorkPlan{}).status, 0);
+  for (const WorkPlan& plan : {seams(3, 16, 2), seams(2, 40, 1), seams(4, 64, 3)}) {
+    SCOPED_TRACE(planName(plan));
+    HoldingOut out;
+    WorkCrew crew(plan.threads);
+    const MarketRead read = readMarket("in.mtx", false, plan, crew, &out);
+    out.waitPieces();
+    EXPECT_TRUE(read.written);
+    EXPECT_EQ(out.text, readBytes("one.dat"));
+  }
+}
+
 // OUT is written beside itself and takes its place only when complete: a
 // conversion that fails, or OUT that is IN under another name, a directory
 // or no regular file, leaves everything as it was.

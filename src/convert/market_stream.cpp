@@ -162,7 +162,13 @@ class PairsStage final : public EntryStage {
       if (share.pairs.size > 0)
         pieces.push_back({share.pairs.data.get(), share.pairs.size});
     }
-    if (pieces.empty() || changed()) return;
+    // The batch before goes on being written from its shares' texts until
+    // this one is handed over, or until it is done: the next batch is read
+    // into them.
+    if (pieces.empty() || changed()) {
+      if (!out_.waitPieces()) throw WriteFailed();
+      return;
+    }
     out_.writePieces(pieces);
     ++batchesWritten_;
   }
