@@ -33,9 +33,10 @@ double fromBits(std::uint64_t bits) {
   return value;
 }
 
-// 2^-7 < |value| < 2^53, and normal.
+// 2^-32 <= |value| < 2^53.
 bool inRange(double value) {
-  return std::fabs(value) > std::ldexp(1.0, -7) && std::fabs(value) < std::ldexp(1.0, 53);
+  return std::fabs(value) >= std::ldexp(1.0, -32) &&
+         std::fabs(value) < std::ldexp(1.0, 53);
 }
 
 // The text std::to_chars gives every value in the range, and none for the
@@ -90,7 +91,7 @@ TEST(ShortestInRange, WritesWhatTheLibraryWritesAtTheEdges) {
   }
   // Powers of two, below which the nearest double is nearer, and their
   // neighbours; integers; powers of ten and the doubles about them.
-  for (int e = -9; e <= 54; ++e) {
+  for (int e = -34; e <= 54; ++e) {
     const double power = std::ldexp(1.0, e);
     for (double value : {power, 3 * power, 5 * power}) {
       held.check(value);
@@ -103,7 +104,7 @@ TEST(ShortestInRange, WritesWhatTheLibraryWritesAtTheEdges) {
     held.check(i / 64.0);
     held.check(i * 0.001);
   }
-  for (int e = -3; e <= 16; ++e) {
+  for (int e = -11; e <= 16; ++e) {
     double value = std::pow(10.0, e);
     for (int step = 0; step < 50; ++step) value = std::nextafter(value, 0.0);
     for (int step = 0; step < 100; ++step) {
@@ -120,7 +121,7 @@ TEST(ShortestInRange, WritesWhatTheLibraryWritesForRandomValues) {
   // Every bit pattern of the exponents about the range, and values that
   // matrices hold: uniform ones, and short decimals, whose shortest texts
   // are short and whose digits end in ties.
-  std::uniform_int_distribution<std::uint64_t> exponent(1023 - 9, 1023 + 54);
+  std::uniform_int_distribution<std::uint64_t> exponent(1023 - 34, 1023 + 54);
   std::uniform_real_distribution<double> uniform(-1000, 1000);
   std::uniform_int_distribution<int> digits(1, 17), power(-10, 16);
   for (int i = 0; i < 1000000; ++i) {

@@ -4,12 +4,22 @@
 
 namespace {
 
-// A 128-bit number as two halves.
-struct Wide {
+// The high and the low 64 bits of a 128-bit product.
+struct Product {
   std::uint64_t high, low;
 };
 
-Wide multiply(std::uint64_t a, std::uint64_t b) {
+#ifdef __SIZEOF_INT128__
+__extension__ typedef unsigned __int128 Wide;
+
+Product multiply(std::uint64_t a, std::uint64_t b) {
+  const Wide p = Wide{a} * b;
+  return {static_cast<std::uint64_t>(p >> 64), static_cast<std::uint64_t>(p)};
+}
+#else
+// Without 128-bit numbers, from 32-bit halves: each of the four products is
+// one 32 x 32-bit multiplication.
+Product multiply(std::uint64_t a, std::uint64_t b) {
   const std::uint64_t a0 = a & 0xFFFFFFFFu, a1 = a >> 32;
   const std::uint64_t b0 = b & 0xFFFFFFFFu, b1 = b >> 32;
   const std::uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
@@ -17,187 +27,187 @@ Wide multiply(std::uint64_t a, std::uint64_t b) {
   return {p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32),
           (middle << 32) | (p00 & 0xFFFFFFFFu)};
 }
+#endif
 
-Wide add(Wide a, std::uint64_t b) {
-  const std::uint64_t low = a.low + b;
-  return {a.high + (low < b), low};
+// The value m / 2^k (m of 53 bits) scaled by 10^p, where 10^(p-1) < 2^k <=
+// 10^p, is m x factor / 2^kPoint: factor = 5^p x 2^(kPoint - k + p), an
+// integer of 61 to 64 bits while k - p <= kPoint - 2 (k <= kMostK). One
+// unit of m then spans 1 to 10 units of the scaled value.
+constexpr int kPoint = 60;
+constexpr int kMostK = 84;
+constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << kPoint) - 1;
+
+struct Scale {
+  std::uint64_t factor;
+  int p;
+};
+
+struct Scales {
+  Scale of[kMostK + 1];
+};
+
+constexpr Scales makeScales() {
+  Scales scales{};
+  for (int k = 0; k <= kMostK; ++k) {
+    // ceil(k log10 2), exact for these k.
+    const int p = (k * 78913 + (1 << 18) - 1) >> 18;
+    std::uint64_t factor = 1;
+    for (int i = 0; i < p; ++i) factor *= 5;
+    scales.of[k] = {factor << (kPoint - k + p), p};
+  }
+  return scales;
 }
 
-bool less(Wide a, Wide b) { return a.high != b.high ? a.high < b.high : a.low < b.low; }
+constexpr Scales kScales = makeScales();
 
-// a >> shift, for 0 < shift < 64, when it fits in 64 bits.
-std::uint64_t shiftDown(Wide a, int shift) {
-  return (a.high << (64 - shift)) | (a.low >> shift);
+// x % 10 with 32-bit arithmetic: 2^32 = 6 (mod 10).
+unsigned lastDigit(std::uint64_t x) {
+  const auto high = static_cast<std::uint32_t>(x >> 32),
+             low = static_cast<std::uint32_t>(x);
+  return (high % 10 * 6 + low % 10) % 10;
 }
 
-// a << shift, for 0 < shift < 64.
-Wide shiftUp(std::uint64_t a, int shift) { return {a >> (64 - shift), a << shift}; }
-
-// Quotients by multiplication, exact for every 64-bit dividend.
-std::uint64_t tenth(std::uint64_t a) {
-  return multiply(a, 0xCCCCCCCCCCCCCCCDu).high >> 3;
+// x / 10^8, exact for every 64-bit x, by multiplication.
+std::uint64_t hundredMillionth(std::uint64_t x) {
+  return multiply(x, 0xABCC77118461CEFDu).high >> 26;
 }
-std::uint64_t hundredMillionth(std::uint64_t a) {
-  return multiply(a, 0xABCC77118461CEFDu).high >> 26;
-}
-
-constexpr std::uint64_t kTens[] = {1u,
-                                   10u,
-                                   100u,
-                                   1000u,
-                                   10000u,
-                                   100000u,
-                                   1000000u,
-                                   10000000u,
-                                   100000000u,
-                                   1000000000u,
-                                   10000000000u,
-                                   100000000000u,
-                                   1000000000000u,
-                                   10000000000000u,
-                                   100000000000000u,
-                                   1000000000000000u,
-                                   10000000000000000u,
-                                   100000000000000000u,
-                                   1000000000000000000u,
-                                   10000000000000000000u};
 
 constexpr char kPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// The decimal digits of `digits` (below 10^18), ending at `end`; returns
-// their first.
-char* digitsBefore(char* end, std::uint64_t digits) {
-  std::uint64_t high = digits;
-  if (digits >= 100000000u) {
-    high = hundredMillionth(digits);
-    auto low = static_cast<std::uint32_t>(digits - high * 100000000u);
-    for (int i = 0; i < 4; ++i, low /= 100) {
-      end -= 2;
-      std::memcpy(end, kPairs + 2 * (low % 100), 2);
-    }
-  }
-  auto rest = static_cast<std::uint32_t>(high);
-  for (; rest >= 100; rest /= 100) {
-    end -= 2;
-    std::memcpy(end, kPairs + 2 * (rest % 100), 2);
-  }
-  if (rest >= 10) {
-    end -= 2;
-    std::memcpy(end, kPairs + 2 * rest, 2);
-  } else {
-    *--end = static_cast<char>('0' + rest);
-  }
-  return end;
+// The 8 decimal digits of x < 10^8, leading zeros too.
+void putEight(char* to, std::uint32_t x) {
+  const std::uint32_t high = x / 10000, low = x % 10000;
+  std::memcpy(to, kPairs + 2 * (high / 100), 2);
+  std::memcpy(to + 2, kPairs + 2 * (high % 100), 2);
+  std::memcpy(to + 4, kPairs + 2 * (low / 100), 2);
+  std::memcpy(to + 6, kPairs + 2 * (low % 100), 2);
 }
 
+// The digits of a shortest text and the power of ten they are scaled by.
+struct Decimal {
+  std::uint64_t digits;
+  int exponent;
+};
+
+// The shortest decimal that reads back as m / 2^k, m of 53 bits with the
+// top one set and 0 <= k <= kMostK; `lowerHalf` when the double below is
+// half as far as the one above (m is 2^52).
+//
+// Every number closer to the value than halfway to its neighbours reads
+// back as it, and halfway does too when m is even. Scaled by 10^p, those
+// numbers span t = 10^p / 2^k units (1 <= t < 10), the value halfway along
+// (a third of the way, for lowerHalf). As t < 10, at most one multiple of
+// ten lies among them: it is the one shortest text when there is one.
+// Otherwise the integers among them are all as long, and the nearest to the
+// value is the integer nearest to it, a tie going to the even one, or for
+// lowerHalf the first among them, when that is below them. There is always
+// an integer among them: for t > 1 at least one lies within half a unit of
+// the value; for lowerHalf, m x 10^p / 2^k is itself an integer for k <=
+// 75, and the spans of the powers of two below hold one too (the tests try
+// every one).
+Decimal shortest(std::uint64_t m, int k, bool lowerHalf) {
+  const Scale scale = kScales.of[k];
+  const Product scaled = multiply(m, scale.factor);
+  const std::uint64_t whole = (scaled.high << (64 - kPoint)) | (scaled.low >> kPoint);
+  const std::uint64_t fraction = scaled.low & kFractionMask;
+  // Half a unit of m, below and above, in units of 2^-kPoint: less than
+  // 5 x 2^kPoint, so the sums below do not overflow.
+  const std::uint64_t above = scale.factor >> 1;
+  const std::uint64_t below = lowerHalf ? above >> 1 : above;
+  const bool boundsRead = (m & 1) == 0;
+  const std::uint64_t upper = fraction + above;
+  const std::uint64_t lower = fraction + (std::uint64_t{8} << kPoint) - below;
+  const std::uint64_t last =
+      whole + (upper >> kPoint) - (!boundsRead && (upper & kFractionMask) == 0);
+  const std::uint64_t first =
+      whole - 8 + (lower >> kPoint) + (!boundsRead || (lower & kFractionMask) != 0);
+  const std::uint64_t ten = last - lastDigit(last);
+  if (ten >= first) return {ten, -scale.p};
+  const std::uint64_t half = std::uint64_t{1} << (kPoint - 1);
+  std::uint64_t nearest =
+      whole + (fraction > half || (fraction == half && (whole & 1) != 0));
+  if (nearest < first) nearest = first;
+  return {nearest, -scale.p};
+}
+
+constexpr char kZeros[] = "0000000000000000";
+
+// Fixed-size copies, which compile to a few moves, where the caller's room
+// allows more than the text needs.
+void copy16(char* to, const char* from) { std::memcpy(to, from, 16); }
+
 // digits x 10^exponent, as printf would with %f or %e, whichever is shorter
-// (%f when they are as long), and without a sign.
-char* layOut(char* to, const char* digits, int count, int exponent) {
+// (%f when they are as long), and without a sign; digits are below 10^17
+// and the exponent from -340 to 340.
+char* layOut(char* to, std::uint64_t digits, int exponent) {
+  // The 17 places of the digits, then zeros: the digits, without a
+  // leading zero, start at `text`, then the zeros they end with, if any.
+  char places[17 + 16];
+  // Below 10^9, and the low digits in 32 bits: 2^32 > 10^8.
+  const auto high = static_cast<std::uint32_t>(hundredMillionth(digits));
+  const std::uint32_t low = static_cast<std::uint32_t>(digits) - high * 100000000u;
+  const std::uint32_t top = high / 100000000u;
+  places[0] = static_cast<char>('0' + top);
+  putEight(places + 1, high - top * 100000000u);
+  putEight(places + 9, low);
+  std::memcpy(places + 17, kZeros, 16);
+  int count = digits >= 10000000000000000u ? 17 : 16;
+  const char* const text = places + 17 - count;
+  while (text[count - 1] == '0') {
+    --count;
+    ++exponent;
+  }
+
   const int scientific = exponent + count - 1;
   const int magnitude = scientific < 0 ? -scientific : scientific;
   const int fixedBytes = exponent >= 0          ? count + exponent
                          : count + exponent > 0 ? count + 1
                                                 : 2 - exponent;
   const int scientificBytes = count + (count > 1) + 2 + (magnitude >= 100 ? 3 : 2);
-  const auto copy = [&to](const char* from, int bytes) {
-    std::memcpy(to, from, static_cast<std::size_t>(bytes));
-    to += bytes;
-  };
   if (fixedBytes <= scientificBytes) {
     if (exponent >= 0) {
-      copy(digits, count);
-      for (int z = 0; z < exponent; ++z) *to++ = '0';
+      // An integer of at most 16 digits: the zeros follow the digits.
+      copy16(to, text);
     } else if (count + exponent > 0) {
       const int point = count + exponent;
-      copy(digits, point);
-      *to++ = '.';
-      copy(digits + point, count - point);
+      copy16(to, text);
+      to[point] = '.';
+      copy16(to + point + 1, text + point);
     } else {
-      *to++ = '0';
-      *to++ = '.';
-      for (int z = 0; z < -exponent - count; ++z) *to++ = '0';
-      copy(digits, count);
+      // At most three zeros after the point: with four, %e is shorter.
+      copy16(to, "0.00000000000000");
+      char* const at = to + 2 - exponent - count;
+      copy16(at, text);
+      at[16] = text[16];
     }
-    return to;
+    return to + fixedBytes;
   }
-  *to++ = digits[0];
-  if (count > 1) {
-    *to++ = '.';
-    copy(digits + 1, count - 1);
-  }
+  to[0] = text[0];
+  to[1] = '.';
+  copy16(to + 2, text + 1);
+  to += count + (count > 1);
   *to++ = 'e';
   *to++ = scientific < 0 ? '-' : '+';
   if (magnitude >= 100) *to++ = static_cast<char>('0' + magnitude / 100);
-  *to++ = static_cast<char>('0' + magnitude / 10 % 10);
-  *to++ = static_cast<char>('0' + magnitude % 10);
-  return to;
+  std::memcpy(to, kPairs + 2 * (magnitude % 100), 2);
+  return to + 2;
 }
 
 }  // namespace
 
-// The value is m / 2^k exactly. The doubles nearest it are a unit of its
-// last binary place away (half of one below a power of two), and every
-// number closer to it than halfway reads back as it; halfway reads back as
-// it when m is even. Scaled by 10^p, those numbers span 2 to 20 units, so
-// the integers among them, the values that read back written with the
-// point after the p-th decimal, are had exactly with one 64 x 64-bit
-// product. Digits are dropped from their end while a number with one digit
-// fewer is still among them; of those that remain, the nearest to the
-// value is the shortest text, a tie going to the even one. The value lies
-// halfway along their span (a third of the way, below a power of two), so
-// the integer nearest it is always one of them.
 char* putShortestInRange(char* to, double value) {
   std::uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
-  const unsigned biased = static_cast<unsigned>(bits >> 52) & 0x7FFu;
+  const int biased = static_cast<int>(bits >> 52) & 0x7FF;
   const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
-  if (biased == 0 || biased == 0x7FF) return nullptr;
-  const int k = 1075 - static_cast<int>(biased);
-  const bool closerBelow = fraction == 0 && biased > 1;
-  // In units of 2^-shift: the value, and the reach below and above it.
-  const int shift = k + (closerBelow ? 2 : 1);
-  if (k < 0 || shift > 60) return nullptr;
-  const std::uint64_t m = fraction | (std::uint64_t{1} << 52);
-  const bool halfwayReads = (m & 1) == 0;
-  const std::uint64_t middle = m << (closerBelow ? 2 : 1);
-  // 10^p >= 2^shift > 10^(p-1).
-  const int p = (shift * 78913 + (1 << 18) - 1) >> 18;
-  const std::uint64_t ten = kTens[p];
-  const Wide scaled = multiply(middle, ten);
-  const std::uint64_t mask = (std::uint64_t{1} << shift) - 1;
-  const std::uint64_t whole = shiftDown(scaled, shift);
-  const std::uint64_t rest = scaled.low & mask;
-  const Wide low{scaled.high - (scaled.low < ten), scaled.low - ten};
-  const Wide high = closerBelow ? add(add(scaled, ten), ten) : add(scaled, ten);
-  const bool lowExact = (low.low & mask) == 0, highExact = (high.low & mask) == 0;
-  const std::uint64_t first = shiftDown(low, shift) + (!halfwayReads || !lowExact);
-  const std::uint64_t last = shiftDown(high, shift) - (!halfwayReads && highExact);
-
-  std::uint64_t below = first - 1, top = last, quotient = whole;
-  int dropped = 0;
-  for (;;) {
-    const std::uint64_t nextTop = tenth(top), nextBelow = tenth(below);
-    if (nextTop <= nextBelow) break;
-    top = nextTop;
-    below = nextBelow;
-    quotient = tenth(quotient);
-    ++dropped;
-  }
-  // Twice what was dropped, against the unit of the last digit kept.
-  const std::uint64_t remainder = whole - quotient * kTens[dropped];
-  const Wide dropped2 = shiftUp(remainder, shift);
-  const Wide twice{(dropped2.high << 1) | ((dropped2.low | rest) >> 63),
-                   (dropped2.low | rest) << 1};
-  const Wide unit = shiftUp(kTens[dropped], shift);
-  const std::uint64_t digits =
-      quotient + (less(unit, twice) || (!less(twice, unit) && (quotient & 1) != 0));
-
-  char text[20];
-  char* const end = text + sizeof text;
-  const char* const begin = digitsBefore(end, digits);
-  if (bits >> 63) *to++ = '-';
-  return layOut(to, begin, static_cast<int>(end - begin), dropped - p);
+  // Zeros and subnormals have k = 1075, infinities and NaNs k = -972.
+  const int k = 1075 - biased;
+  if (k < 0 || k > kMostK) return nullptr;
+  const Decimal decimal = shortest(fraction | (std::uint64_t{1} << 52), k, fraction == 0);
+  *to = '-';
+  to += bits >> 63;
+  return layOut(to, decimal.digits, decimal.exponent);
 }
