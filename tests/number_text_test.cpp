@@ -33,10 +33,10 @@ double fromBits(std::uint64_t bits) {
   return value;
 }
 
-// 2^-32 <= |value| < 2^53.
+// 2^-30 <= |value| < 2^52.
 bool inRange(double value) {
-  return std::fabs(value) >= std::ldexp(1.0, -32) &&
-         std::fabs(value) < std::ldexp(1.0, 53);
+  return std::fabs(value) >= std::ldexp(1.0, -30) &&
+         std::fabs(value) < std::ldexp(1.0, 52);
 }
 
 // The text std::to_chars gives every value in the range, and none for the

@@ -9,6 +9,18 @@ struct Product {
   std::uint64_t high, low;
 };
 
+// Characters in the bytes of a 64-bit word, the first in the lowest, as
+// shifts and masks see them; stored in that order.
+using Lanes = std::uint64_t;
+
+// A number below 10^17: its 17th digit and two pieces of eight.
+struct Pieces {
+  std::uint32_t top, middle, low;
+};
+
+// What 64-bit arithmetic costs decides how these are done: a 64-bit build
+// has 128-bit products and 64-bit products and quotients by constants in
+// single instructions; a 32-bit build makes them of 32-bit ones, or calls.
 #ifdef __SIZEOF_INT128__
 __extension__ typedef unsigned __int128 Wide;
 
@@ -16,9 +28,32 @@ Product multiply(std::uint64_t a, std::uint64_t b) {
   const Wide p = Wide{a} * b;
   return {static_cast<std::uint64_t>(p >> 64), static_cast<std::uint64_t>(p)};
 }
+
+// Each piece by one product from the number: side by side, not one after
+// the other.
+Pieces piecesOf(std::uint64_t digits) {
+  const std::uint64_t high = digits / 100000000u;
+  const auto top = static_cast<std::uint32_t>(digits / 10000000000000000u);
+  return {top, static_cast<std::uint32_t>(high) - top * 100000000u,
+          static_cast<std::uint32_t>(digits - high * 100000000u)};
+}
+
+// The eight decimal digits of x < 10^8, a byte each: divisions within the
+// bytes of one 64-bit word, x / 10^4 in its halves, then / 100 as x 10486 /
+// 2^20 in each half, then / 10 as x 103 / 2^10 in each quarter, exact for
+// these x. Each quotient q and remainder r of a division by d are put side
+// by side as q + r x 2^b = x x 2^b - q x (d x 2^b - 1), one product.
+Lanes eightDigits(std::uint32_t x) {
+  const std::uint32_t high = x / 10000;
+  const Lanes halves = (Lanes{x} << 32) - high * ((Lanes{10000} << 32) - 1);
+  const Lanes hundreds = ((halves * 10486) >> 20) & 0x0000007F0000007Fu;
+  const Lanes pairs = (halves << 16) - hundreds * ((100 << 16) - 1);
+  const Lanes tens = ((pairs * 103) >> 10) & 0x000F000F000F000Fu;
+  return (pairs << 8) - tens * ((10 << 8) - 1);
+}
 #else
-// Without 128-bit numbers, from 32-bit halves: each of the four products is
-// one 32 x 32-bit multiplication.
+// From 32-bit halves: each of the four products is one 32 x 32-bit
+// multiplication.
 Product multiply(std::uint64_t a, std::uint64_t b) {
   const std::uint64_t a0 = a & 0xFFFFFFFFu, a1 = a >> 32;
   const std::uint64_t b0 = b & 0xFFFFFFFFu, b1 = b >> 32;
@@ -27,18 +62,56 @@ Product multiply(std::uint64_t a, std::uint64_t b) {
   return {p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32),
           (middle << 32) | (p00 & 0xFFFFFFFFu)};
 }
+
+// With one 64-bit division, by multiplication, and the rest in 32 bits.
+Pieces piecesOf(std::uint64_t digits) {
+  // digits / 10^8, exact for every 64-bit number: here below 10^9.
+  const auto high =
+      static_cast<std::uint32_t>(multiply(digits, 0xABCC77118461CEFDu).high >> 26);
+  const std::uint32_t top = high / 100000000u;
+  // The low digits in 32 bits: 2^32 > 10^8.
+  return {top, high - top * 100000000u,
+          static_cast<std::uint32_t>(digits) - high * 100000000u};
+}
+
+// The four decimal digits of y < 10^4, a byte each, divided within the
+// bytes of a 32-bit word as eightDigits() does in 64 bits.
+std::uint32_t fourDigits(std::uint32_t y) {
+  const std::uint32_t hundreds = (y * 5243) >> 19;
+  const std::uint32_t pairs = (y << 16) - hundreds * ((100 << 16) - 1);
+  const std::uint32_t tens = ((pairs * 103) >> 10) & 0x000F000Fu;
+  return (pairs << 8) - tens * ((10 << 8) - 1);
+}
+
+// The eight decimal digits of x < 10^8, a byte each.
+Lanes eightDigits(std::uint32_t x) {
+  const std::uint32_t high = x / 10000;
+  return fourDigits(high) | Lanes{fourDigits(x - high * 10000)} << 32;
+}
+#endif
+
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+void store(char* to, Lanes lanes) {
+  lanes = __builtin_bswap64(lanes);
+  std::memcpy(to, &lanes, sizeof lanes);
+}
+#else
+void store(char* to, Lanes lanes) { std::memcpy(to, &lanes, sizeof lanes); }
 #endif
 
 // The value m / 2^k (m of 53 bits) scaled by 10^p, where 10^(p-1) < 2^k <=
 // 10^p, is m x factor / 2^kPoint: factor = 5^p x 2^(kPoint - k + p), an
-// integer of 61 to 64 bits while k - p <= kPoint - 2 (k <= kMostK). One
-// unit of m then spans 1 to 10 units of the scaled value.
+// integer of 61 to 64 bits. One unit of m spans 1 to 10 units of it.
+// Scaled by 10^(p-1) it is m x tenth / 2^kPoint, tenth = factor / 10 an
+// integer too while p >= 1 (k >= kLeastK), and a quarter of it an integer
+// while k - p <= kPoint - 3 (k <= kMostK).
 constexpr int kPoint = 60;
-constexpr int kMostK = 84;
+constexpr int kLeastK = 1, kMostK = 82;
 constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << kPoint) - 1;
+constexpr std::uint64_t kHalf = std::uint64_t{1} << (kPoint - 1);
 
 struct Scale {
-  std::uint64_t factor;
+  std::uint64_t factor, tenth;
   int p;
 };
 
@@ -48,152 +121,196 @@ struct Scales {
 
 constexpr Scales makeScales() {
   Scales scales{};
-  for (int k = 0; k <= kMostK; ++k) {
+  for (int k = kLeastK; k <= kMostK; ++k) {
     // ceil(k log10 2), exact for these k.
     const int p = (k * 78913 + (1 << 18) - 1) >> 18;
     std::uint64_t factor = 1;
     for (int i = 0; i < p; ++i) factor *= 5;
-    scales.of[k] = {factor << (kPoint - k + p), p};
+    factor <<= kPoint - k + p;
+    scales.of[k] = {factor, factor / 10, p};
   }
   return scales;
 }
 
 constexpr Scales kScales = makeScales();
 
-// x % 10 with 32-bit arithmetic: 2^32 = 6 (mod 10).
-unsigned lastDigit(std::uint64_t x) {
-  const auto high = static_cast<std::uint32_t>(x >> 32),
-             low = static_cast<std::uint32_t>(x);
-  return (high % 10 * 6 + low % 10) % 10;
+// A scaled value: whole + fraction / 2^kPoint.
+struct Scaled {
+  std::uint64_t whole, fraction;
+};
+
+Scaled scale(std::uint64_t m, std::uint64_t factor) {
+  const Product p = multiply(m, factor);
+  return {(p.high << (64 - kPoint)) | (p.low >> kPoint), p.low & kFractionMask};
 }
 
-// x / 10^8, exact for every 64-bit x, by multiplication.
-std::uint64_t hundredMillionth(std::uint64_t x) {
-  return multiply(x, 0xABCC77118461CEFDu).high >> 26;
+// The integer nearest, a tie going to the even one.
+std::uint64_t nearest(Scaled v) {
+  return v.whole + ((v.fraction + kHalf - 1 + (v.whole & 1)) >> kPoint);
 }
 
-constexpr char kPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-// The 8 decimal digits of x < 10^8, leading zeros too.
-void putEight(char* to, std::uint32_t x) {
-  const std::uint32_t high = x / 10000, low = x % 10000;
-  std::memcpy(to, kPairs + 2 * (high / 100), 2);
-  std::memcpy(to + 2, kPairs + 2 * (high % 100), 2);
-  std::memcpy(to + 4, kPairs + 2 * (low / 100), 2);
-  std::memcpy(to + 6, kPairs + 2 * (low % 100), 2);
-}
-
-// The digits of a shortest text and the power of ten they are scaled by.
+// The digits of a shortest text, and the power of ten that scales them:
+// the value is digits x 10^-p.
 struct Decimal {
   std::uint64_t digits;
-  int exponent;
+  int p;
 };
 
 // The shortest decimal that reads back as m / 2^k, m of 53 bits with the
-// top one set and 0 <= k <= kMostK; `lowerHalf` when the double below is
-// half as far as the one above (m is 2^52).
+// top one set but not only that one, kLeastK <= k <= kMostK.
 //
-// Every number closer to the value than halfway to its neighbours reads
-// back as it, and halfway does too when m is even. Scaled by 10^p, those
-// numbers span t = 10^p / 2^k units (1 <= t < 10), the value halfway along
-// (a third of the way, for lowerHalf). As t < 10, at most one multiple of
-// ten lies among them: it is the one shortest text when there is one.
-// Otherwise the integers among them are all as long, and the nearest to the
-// value is the integer nearest to it, a tie going to the even one, or for
-// lowerHalf the first among them, when that is below them. There is always
-// an integer among them: for t > 1 at least one lies within half a unit of
-// the value; for lowerHalf, m x 10^p / 2^k is itself an integer for k <=
-// 75, and the spans of the powers of two below hold one too (the tests try
-// every one).
-Decimal shortest(std::uint64_t m, int k, bool lowerHalf) {
-  const Scale scale = kScales.of[k];
-  const Product scaled = multiply(m, scale.factor);
-  const std::uint64_t whole = (scaled.high << (64 - kPoint)) | (scaled.low >> kPoint);
-  const std::uint64_t fraction = scaled.low & kFractionMask;
-  // Half a unit of m, below and above, in units of 2^-kPoint: less than
-  // 5 x 2^kPoint, so the sums below do not overflow.
-  const std::uint64_t above = scale.factor >> 1;
-  const std::uint64_t below = lowerHalf ? above >> 1 : above;
-  const bool boundsRead = (m & 1) == 0;
-  const std::uint64_t upper = fraction + above;
-  const std::uint64_t lower = fraction + (std::uint64_t{8} << kPoint) - below;
-  const std::uint64_t last =
-      whole + (upper >> kPoint) - (!boundsRead && (upper & kFractionMask) == 0);
-  const std::uint64_t first =
-      whole - 8 + (lower >> kPoint) + (!boundsRead || (lower & kFractionMask) != 0);
-  const std::uint64_t ten = last - lastDigit(last);
-  if (ten >= first) return {ten, -scale.p};
-  const std::uint64_t half = std::uint64_t{1} << (kPoint - 1);
-  std::uint64_t nearest =
-      whole + (fraction > half || (fraction == half && (whole & 1) != 0));
-  if (nearest < first) nearest = first;
-  return {nearest, -scale.p};
+// Every number closer to the value than halfway to its neighbours, a unit
+// of m away, reads back as it, and halfway does too when m is even. Scaled
+// by 10^p, those numbers span t = 10^p / 2^k units (1 < t < 10), the value
+// in the middle. As t < 10, at most one multiple of ten lies among them: it
+// is the one shortest text when there is one. Scaled by 10^(p-1), they
+// span less than one unit, so it is the integer below the value when they
+// reach down to it, or the one above when they reach up to it. Otherwise
+// the integers among them are all as long, and the nearest to the value,
+// within half a unit of it, is among them.
+//
+// Every choice is made by arithmetic, not branches: which way it goes
+// changes from value to value.
+Decimal shortest(std::uint64_t m, int k) {
+  const Scale& s = kScales.of[k];
+  const Scaled tenths = scale(m, s.tenth);
+  const std::uint64_t odd = m & 1;  // the bounds then do not read back
+  const std::uint64_t reach = s.tenth >> 1;
+  // reach - fraction - odd >= 0, and fraction + reach - odd >= 1 (all below
+  // 2^62, so that the top bit of the difference is its sign).
+  const std::uint64_t down = 1 - ((reach - tenths.fraction - odd) >> 63);
+  const std::uint64_t up = (tenths.fraction + reach - odd) >> kPoint;
+  const std::uint64_t ten = (tenths.whole + up) * 10;
+  const std::uint64_t near = nearest(scale(m, s.factor));
+  return {near ^ ((near ^ ten) & -(down | up)), s.p};
 }
 
-constexpr char kZeros[] = "0000000000000000";
+// The numbers that read back as a power of two, scaled: the integers
+// from `first` to `last`.
+struct Span {
+  std::uint64_t first, last;
+};
 
-// Fixed-size copies, which compile to a few moves, where the caller's room
-// allows more than the text needs.
-void copy16(char* to, const char* from) { std::memcpy(to, from, 16); }
+// A unit of m is `unit` / 2^kPoint scaled; below the power of two the
+// double is half as far as above it, and halfway reads back (m is even).
+Span readingBack(Scaled v, std::uint64_t unit) {
+  const std::uint64_t upper = v.fraction + (unit >> 1);
+  const std::uint64_t lower = v.fraction + (std::uint64_t{8} << kPoint) - (unit >> 2);
+  return {v.whole - 8 + (lower >> kPoint) + std::uint64_t{(lower & kFractionMask) != 0},
+          v.whole + (upper >> kPoint)};
+}
 
-// digits x 10^exponent, as printf would with %f or %e, whichever is shorter
-// (%f when they are as long), and without a sign; digits are below 10^17
-// and the exponent from -340 to 340.
-char* layOut(char* to, std::uint64_t digits, int exponent) {
-  // The 17 places of the digits, then zeros: the digits, without a
-  // leading zero, start at `text`, then the zeros they end with, if any.
-  char places[17 + 16];
-  // Below 10^9, and the low digits in 32 bits: 2^32 > 10^8.
-  const auto high = static_cast<std::uint32_t>(hundredMillionth(digits));
-  const std::uint32_t low = static_cast<std::uint32_t>(digits) - high * 100000000u;
-  const std::uint32_t top = high / 100000000u;
-  places[0] = static_cast<char>('0' + top);
-  putEight(places + 1, high - top * 100000000u);
-  putEight(places + 9, low);
-  std::memcpy(places + 17, kZeros, 16);
-  int count = digits >= 10000000000000000u ? 17 : 16;
-  const char* const text = places + 17 - count;
-  while (text[count - 1] == '0') {
-    --count;
-    ++exponent;
+// The same for m = 2^52, 2^(52-k): the numbers that read back span 3t / 4
+// units, the value a third of the way. At most one multiple of ten still
+// lies among them, the shortest; otherwise the nearest integer among them,
+// which is the first of them when the one nearest the value is below them.
+// There is always an integer among them: for k <= 75, m x 10^p / 2^k is
+// itself one, and the spans of the powers of two from 2^-23 down hold one
+// too (the tests try every one).
+Decimal shortestOfPowerOfTwo(int k) {
+  const Scale& s = kScales.of[k];
+  const std::uint64_t m = std::uint64_t{1} << 52;
+  const Span tens = readingBack(scale(m, s.tenth), s.tenth);
+  if (tens.first <= tens.last) return {tens.last * 10, s.p};
+  const Scaled v = scale(m, s.factor);
+  const std::uint64_t near = nearest(v), first = readingBack(v, s.factor).first;
+  return {near < first ? first : near, s.p};
+}
+
+constexpr Lanes kZeros = 0x3030303030303030u;   // '0' in every byte
+constexpr Lanes kPoints = 0x2E2E2E2E2E2E2E2Eu;  // '.'
+
+// The decimal digits of a number from 10^15 up to below 10^17, without a
+// leading zero, in three words and followed by '0's; how many there are,
+// and how many to the last that is not a zero.
+struct DigitText {
+  Lanes word[3];
+  int all, count;
+};
+
+DigitText digitText(std::uint64_t digits) {
+  const Pieces pieces = piecesOf(digits);
+  const Lanes middle = eightDigits(pieces.middle), low = eightDigits(pieces.low);
+  // The last digit is in the highest byte. Below 10^16, 10^15 <= digits
+  // puts one that is not a zero among the middle digits.
+  const int zeros = low != 0      ? __builtin_clzll(low) / 8
+                    : middle != 0 ? 8 + __builtin_clzll(middle) / 8
+                                  : 16;
+  const Lanes m = middle | kZeros, l = low | kZeros;
+  // 16 or 17 digits, by arithmetic rather than a branch: which it is
+  // changes from value to value.
+  const int seventeen = static_cast<int>((pieces.top + 15) >> 4);  // top <= 9
+  const int shift = 8 * seventeen;
+  const Lanes top = (pieces.top | kZeros) & (0xFFu & -Lanes(seventeen));
+  return {{(m << shift) | top, (l << shift) | (m >> 56 & -Lanes(seventeen)),
+           (kZeros << shift) | (l >> 56 & -Lanes(seventeen))},
+          16 + seventeen,
+          16 + seventeen - zeros};
+}
+
+// The three words of a text at `to`, with a point put before its
+// character `at`, 0 < at <= 16: the characters from there on move up one.
+void storeWithPoint(char* to, const Lanes (&text)[3], int at) {
+  const Lanes moved1 = text[1] << 8 | text[0] >> 56,
+              moved2 = text[2] << 8 | text[1] >> 56;
+  const int byte = 8 * (at % 8);
+  const Lanes before = (Lanes{1} << byte) - 1, upTo = before << 8 | 0xFFu;
+  const auto pointIn = [before, upTo](Lanes word, Lanes moved) {
+    return (word & before) | (kPoints & upTo & ~before) | (moved & ~upTo);
+  };
+  if (at < 8) {
+    store(to, pointIn(text[0], text[0] << 8));
+    store(to + 8, moved1);
+    store(to + 16, moved2);
+  } else if (at < 16) {
+    store(to, text[0]);
+    store(to + 8, pointIn(text[1], moved1));
+    store(to + 16, moved2);
+  } else {
+    store(to, text[0]);
+    store(to + 8, text[1]);
+    store(to + 16, pointIn(text[2], moved2));
   }
+}
 
-  const int scientific = exponent + count - 1;
-  const int magnitude = scientific < 0 ? -scientific : scientific;
-  const int fixedBytes = exponent >= 0          ? count + exponent
-                         : count + exponent > 0 ? count + 1
-                                                : 2 - exponent;
-  const int scientificBytes = count + (count > 1) + 2 + (magnitude >= 100 ? 3 : 2);
-  if (fixedBytes <= scientificBytes) {
-    if (exponent >= 0) {
-      // An integer of at most 16 digits: the zeros follow the digits.
-      copy16(to, text);
-    } else if (count + exponent > 0) {
-      const int point = count + exponent;
-      copy16(to, text);
-      to[point] = '.';
-      copy16(to + point + 1, text + point);
-    } else {
-      // At most three zeros after the point: with four, %e is shorter.
-      copy16(to, "0.00000000000000");
-      char* const at = to + 2 - exponent - count;
-      copy16(at, text);
-      at[16] = text[16];
-    }
-    return to + fixedBytes;
+// digits x 10^-p, as printf would with %f or %e, whichever is shorter (%f
+// when they are as long), and without a sign, written in whole words from
+// `to` on: 24 bytes at most. For values from 2^-30 to below 2^52, the
+// integers have at most 16 digits, a number below 1 given with %f at most
+// three zeros after the point (with four, %e is shorter), and %e's
+// exponents one or two digits.
+char* layOut(char* to, std::uint64_t digits, int p) {
+  const DigitText text = digitText(digits);
+  const int count = text.count;
+  // The digits before the point; %e's exponent is point - 1.
+  const int point = text.all - p;
+  if (point > 0 && point < count) {
+    storeWithPoint(to, text.word, point);
+    return to + count + 1;
   }
-  to[0] = text[0];
-  to[1] = '.';
-  copy16(to + 2, text + 1);
+  const int scientificBytes = count + (count > 1) + 4;
+  if (point >= count && point <= scientificBytes) {
+    // An integer: the zeros after the digits are the number's own.
+    store(to, text.word[0]);
+    store(to + 8, text.word[1]);
+    return to + point;
+  }
+  if (point <= 0 && 2 - point + count <= scientificBytes) {
+    store(to, (kZeros & ~Lanes{0xFF00}) | Lanes{'.'} << 8);  // "0.000000"
+    char* const at = to + 2 - point;
+    store(at, text.word[0]);
+    store(at + 8, text.word[1]);
+    at[16] = static_cast<char>(text.word[2] & 0xFF);
+    return at + count;
+  }
+  storeWithPoint(to, text.word, 1);
   to += count + (count > 1);
-  *to++ = 'e';
-  *to++ = scientific < 0 ? '-' : '+';
-  if (magnitude >= 100) *to++ = static_cast<char>('0' + magnitude / 100);
-  std::memcpy(to, kPairs + 2 * (magnitude % 100), 2);
-  return to + 2;
+  const int magnitude = point > 0 ? point - 1 : 1 - point;
+  const char tail[4] = {'e', point > 0 ? '+' : '-',
+                        static_cast<char>('0' + magnitude / 10),
+                        static_cast<char>('0' + magnitude % 10)};
+  std::memcpy(to, tail, sizeof tail);
+  return to + sizeof tail;
 }
 
 }  // namespace
@@ -205,9 +322,10 @@ char* putShortestInRange(char* to, double value) {
   const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
   // Zeros and subnormals have k = 1075, infinities and NaNs k = -972.
   const int k = 1075 - biased;
-  if (k < 0 || k > kMostK) return nullptr;
-  const Decimal decimal = shortest(fraction | (std::uint64_t{1} << 52), k, fraction == 0);
+  if (k < kLeastK || k > kMostK) return nullptr;
+  const Decimal decimal = fraction != 0 ? shortest(fraction | (std::uint64_t{1} << 52), k)
+                                        : shortestOfPowerOfTwo(k);
   *to = '-';
   to += bits >> 63;
-  return layOut(to, decimal.digits, decimal.exponent);
+  return layOut(to, decimal.digits, decimal.p);
 }

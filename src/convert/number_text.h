@@ -10,11 +10,11 @@
 // The longest text is 24 bytes ("-2.2250738585072014e-308"), but a value
 // is written in pieces of fixed size: the room from where it starts must be
 // kValueBytes.
-constexpr std::size_t kValueBytes = 40;
+constexpr std::size_t kValueBytes = 25;
 constexpr std::size_t kIntegerBytes = 20;  // 2^64 - 1
 
-// The text std::to_chars gives a normal value of magnitude from 2^-32 to
-// below 2^53, written into the room of kValueBytes at `to`, and its end;
+// The text std::to_chars gives a normal value of magnitude from 2^-30 to
+// below 2^52, written into the room of kValueBytes at `to`, and its end;
 // null for any other value.
 char* putShortestInRange(char* to, double value);
 
