@@ -115,6 +115,39 @@ TEST(ShortestInRange, WritesWhatTheLibraryWritesAtTheEdges) {
   EXPECT_GT(held.written(), 60000);
 }
 
+// Every number of digits with the point at every place it takes in the
+// range, and beyond it on either side: where %f and %e are as long (0.001,
+// 1.2e-04 as 0.00012, 12300000) and where either is shorter by one.
+TEST(ShortestInRange, WritesWhatTheLibraryWritesForEveryLengthAndPlaceOfThePoint) {
+  HeldToTheLibrary held;
+  const std::string digits = "12345678901234567";
+  for (std::size_t count = 1; count <= 17; ++count) {
+    for (int exponent = -12; exponent <= 17; ++exponent) {
+      const std::string text = digits.substr(0, count - 1) + "7e" +
+                               std::to_string(exponent - static_cast<int>(count));
+      const double value = std::strtod(text.c_str(), nullptr);
+      for (const double near :
+           {value, std::nextafter(value, 0.0), std::nextafter(value, 1e300)}) {
+        held.check(near);
+        held.check(-near);
+      }
+    }
+  }
+  EXPECT_GT(held.written(), 2000);
+}
+
+// Values as the dense workload holds them, magnitudes 0.001 to 1000, all
+// take the converter's own way, not the library's.
+TEST(ShortestInRange, WritesEveryValueOfTheDenseWorkload) {
+  std::mt19937_64 random(12345u);
+  std::uniform_real_distribution<double> magnitude(0.001, 1000.0);
+  HeldToTheLibrary held;
+  const int values = 100000;
+  for (int i = 0; i < values; ++i)
+    held.check((random() & 1 ? -1.0 : 1.0) * magnitude(random));
+  EXPECT_EQ(held.written(), values);
+}
+
 TEST(ShortestInRange, WritesWhatTheLibraryWritesForRandomValues) {
   HeldToTheLibrary held;
   std::mt19937_64 random(26);
