@@ -176,8 +176,9 @@ Decimal shortest(std::uint64_t m, int k) {
   const Scaled tenths = scale(m, s.tenth);
   const std::uint64_t odd = m & 1;  // the bounds then do not read back
   const std::uint64_t reach = s.tenth >> 1;
-  // reach - fraction - odd >= 0, and fraction + reach - odd >= 1 (all below
-  // 2^62, so that the top bit of the difference is its sign).
+  // Down to the integer below when reach - fraction - odd >= 0 (all are
+  // below 2^62, so that the top bit of the difference is its sign), up to
+  // the one above when fraction + reach - odd >= 2^kPoint.
   const std::uint64_t down = 1 - ((reach - tenths.fraction - odd) >> 63);
   const std::uint64_t up = (tenths.fraction + reach - odd) >> kPoint;
   const std::uint64_t ten = (tenths.whole + up) * 10;
@@ -205,7 +206,7 @@ Span readingBack(Scaled v, std::uint64_t unit) {
 // lies among them, the shortest; otherwise the nearest integer among them,
 // which is the first of them when the one nearest the value is below them.
 // There is always an integer among them: for k <= 75, m x 10^p / 2^k is
-// itself one, and the spans of the powers of two from 2^-23 down hold one
+// itself one, and the spans of the powers of two below 2^-23 hold one
 // too (the tests try every one).
 Decimal shortestOfPowerOfTwo(int k) {
   const Scale& s = kScales.of[k];
