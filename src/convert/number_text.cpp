@@ -160,7 +160,9 @@ struct Decimal {
 // top one set but not only that one, kLeastK <= k <= kMostK.
 //
 // Every number closer to the value than halfway to its neighbours, a unit
-// of m away, reads back as it, and halfway does too when m is even. Scaled
+// of m away, reads back as it (halfway too when m is even, but halfway has
+// k + 1 binary places, more than the p decimal places of any number here,
+// so it is never one of them). Scaled
 // by 10^p, those numbers span t = 10^p / 2^k units (1 < t < 10), the value
 // in the middle. As t < 10, at most one multiple of ten lies among them: it
 // is the one shortest text when there is one. Scaled by 10^(p-1), they
@@ -174,13 +176,12 @@ struct Decimal {
 Decimal shortest(std::uint64_t m, int k) {
   const Scale& s = kScales.of[k];
   const Scaled tenths = scale(m, s.tenth);
-  const std::uint64_t odd = m & 1;  // the bounds then do not read back
   const std::uint64_t reach = s.tenth >> 1;
-  // Down to the integer below when reach - fraction - odd >= 0 (all are
-  // below 2^62, so that the top bit of the difference is its sign), up to
-  // the one above when fraction + reach - odd >= 2^kPoint.
-  const std::uint64_t down = 1 - ((reach - tenths.fraction - odd) >> 63);
-  const std::uint64_t up = (tenths.fraction + reach - odd) >> kPoint;
+  // Down to the integer below when reach - fraction >= 0 (both are below
+  // 2^62, so that the top bit of the difference is its sign), up to the one
+  // above when fraction + reach >= 2^kPoint.
+  const std::uint64_t down = 1 - ((reach - tenths.fraction) >> 63);
+  const std::uint64_t up = (tenths.fraction + reach) >> kPoint;
   const std::uint64_t ten = (tenths.whole + up) * 10;
   const std::uint64_t near = nearest(scale(m, s.factor));
   return {near ^ ((near ^ ten) & -(down | up)), s.p};
@@ -193,12 +194,13 @@ struct Span {
 };
 
 // A unit of m is `unit` / 2^kPoint scaled; below the power of two the
-// double is half as far as above it, and halfway reads back (m is even).
+// double is half as far as above it, and the bounds, halfway, are never
+// numbers here, as they have k + 1 and k + 2 binary places.
 Span readingBack(Scaled v, std::uint64_t unit) {
   const std::uint64_t upper = v.fraction + (unit >> 1);
   const std::uint64_t lower = v.fraction + (std::uint64_t{8} << kPoint) - (unit >> 2);
-  return {v.whole - 8 + (lower >> kPoint) + std::uint64_t{(lower & kFractionMask) != 0},
-          v.whole + (upper >> kPoint)};
+  // The lower bound is never an integer: the first integer is above it.
+  return {v.whole - 7 + (lower >> kPoint), v.whole + (upper >> kPoint)};
 }
 
 // The same for m = 2^52, 2^(52-k): the numbers that read back span 3t / 4
