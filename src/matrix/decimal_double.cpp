@@ -166,14 +166,27 @@ inline std::uint64_t otherMask(std::uint64_t d) {
   return (d | (d + 0x76 * kOnes)) & (0x80 * kOnes);
 }
 
-// Eight digit values (0-9), one a byte, the first the lowest, as a number.
+// Eight digit values (0-9), one a byte, the first the lowest, as a number:
+// pairs of digits in bytes 0, 2, 4 and 6, then the pairs put together. A
+// 32-bit build does it in halves, without 64-bit products.
+#if UINTPTR_MAX > 0xFFFFFFFFu
 inline std::uint64_t eightDigits(std::uint64_t d) {
-  d = d * 10 + (d >> 8);  // pairs in bytes 0, 2, 4, 6
+  d = d * 10 + (d >> 8);
   const std::uint64_t pairs = 0x000000FF000000FFu;
   return ((d & pairs) * (100 + (1000000ull << 32)) +
           ((d >> 16) & pairs) * (1 + (10000ull << 32))) >>
          32;
 }
+#else
+inline std::uint32_t fourDigits(std::uint32_t d) {
+  d = d * 10 + (d >> 8);
+  return (d & 0xFF) * 100 + ((d >> 16) & 0xFF);
+}
+inline std::uint64_t eightDigits(std::uint64_t d) {
+  return fourDigits(static_cast<std::uint32_t>(d)) * 10000u +
+         fourDigits(static_cast<std::uint32_t>(d >> 32));
+}
+#endif
 
 // The first n (0-8) digit values of d as a number.
 inline std::uint64_t firstDigits(std::uint64_t d, int n) {
@@ -193,10 +206,16 @@ struct Decimal {
 // digits before the point and up to 15 after it, found in the 24 bytes from
 // the first digit, then whitespace; false for anything else.
 constexpr std::ptrdiff_t kQuickReach = 25;  // a sign and 24 bytes
+// It pays where words are 64 bits; a 32-bit build, shifting 64-bit words in
+// halves, is faster with the general reading.
+constexpr bool kQuick = UINTPTR_MAX > 0xFFFFFFFFu;
 inline bool quickScan(const char* first, Decimal& number) {
-  const bool negative = *first == '-';
+  // The first bytes are read both ways before the sign is known.
+  const std::uint64_t start = eightBytes(first), next = eightBytes(first + 1);
+  const bool negative = (start & 0xFF) == '-';
   const char* const p = first + negative;
-  const std::uint64_t x = eightBytes(p), y = eightBytes(p + 8), z = eightBytes(p + 16);
+  const std::uint64_t x = negative ? next : start;
+  const std::uint64_t y = eightBytes(p + 8), z = eightBytes(p + 16);
   const std::uint64_t whole = x - '0' * kOnes;
   // Byte 7 counts as no digit: 7 digits or more before the point are left.
   const int before = __builtin_ctzll(otherMask(whole) | std::uint64_t{1} << 63) / 8;
@@ -237,10 +256,19 @@ const char* takeDigits(const char* p, const char* last, std::uint64_t& digits,
     digits = digits * 100000000 + eightDigits(d);
     p += 8;
   }
+  // Up to nine at a time in 32 bits, which a 32-bit build multiplies at once.
+  std::uint32_t part = 0;
+  int partDigits = 0;
   for (; p != last && isDigit(*p); ++p) {
     if (++count > kMaxDigits) return nullptr;
-    digits = digits * 10 + static_cast<unsigned>(*p - '0');
+    part = part * 10 + static_cast<unsigned>(*p - '0');
+    if (++partDigits == 9) {
+      digits = digits * 1000000000 + part;
+      part = 0;
+      partDigits = 0;
+    }
   }
+  digits = digits * kTens[partDigits] + part;
   return p;
 }
 
@@ -379,19 +407,25 @@ inline DecimalPath convert(const Decimal& number, double& value) {
   return DecimalPath::kProduct;
 }
 
+// The general reading, apart, so that the quick one needs few registers.
+__attribute__((noinline)) DecimalPath generalRead(const char* first, const char* last,
+                                                  double& value, const char*& end) {
+  Decimal number;
+  if (!generalScan(first, last, number)) return DecimalPath::kUndecided;
+  const DecimalPath path = convert(number, value);
+  if (path != DecimalPath::kUndecided) end = number.end;
+  return path;
+}
+
 }  // namespace
 
 DecimalPath readDecimal(const char* first, const char* last, double& value,
                         const char*& end) {
   Decimal number;
-  if (!(last - first >= kQuickReach && quickScan(first, number)) &&
-      !generalScan(first, last, number))
-    return DecimalPath::kUndecided;
-  double v;
-  const DecimalPath path = convert(number, v);
-  if (path != DecimalPath::kUndecided) {
-    value = v;
-    end = number.end;
-  }
+  if (!kQuick || last - first < kQuickReach || !quickScan(first, number))
+    return generalRead(first, last, value, end);
+  // convert sets `value` only when it decides.
+  const DecimalPath path = convert(number, value);
+  if (path != DecimalPath::kUndecided) end = number.end;
   return path;
 }
