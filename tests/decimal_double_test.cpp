@@ -31,7 +31,9 @@ class Readings {
       const char* const first = buffer.data();
       const char* const last = first + buffer.size();
       ++texts_;
-      if (plainReference(first, last).misrounded) ++misrounded_;
+      const PlainReading reading = plainReference(first, last);
+      if (reading.end != nullptr && bits(reading.library) != bits(reading.stream))
+        ++misrounded_;
       const std::string difference = plainDifference(first, last);
       if (!difference.empty()) {
         ADD_FAILURE() << "\"" << number << "\" + " << text.size() - number.size()
