@@ -2,8 +2,8 @@
 // The first bytes of an input choose the block size and the sequence of
 // extractions; the rest is the text. Any difference in a value (also one
 // stored on failure) or in the stream state aborts. The plain numbers that
-// the pair reader converts are held to std::from_chars too, from each of the
-// text's first eight bytes.
+// the pair reader converts, and the decimals read as a whole text, are held
+// to std::from_chars too, from each of the text's first eight bytes.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -57,6 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                    text.end());
     if (!plainDifference(buffer.data(), buffer.data() + buffer.size()).empty())
       difference("plain number", start);
+    if (!wholeDifference(buffer.data(), buffer.data() + buffer.size()).empty())
+      difference("whole number", start);
   }
 
   std::istringstream expected(text);

@@ -19,12 +19,22 @@ namespace {
 
 // Each text is read as the last thing before `last` but for one whitespace
 // (where only the general reading has room) and with more numbers after it,
-// as in a file (where the quick reading has). The buffers are exactly as
-// long as their text, so that a read past `last` is one past the allocation.
+// as in a file (where the quick reading has), and as a whole text. The buffers are
+// exactly as long as their text, so that a read past `last` is one past the allocation.
 class Readings {
  public:
   // False after the tenth difference, with the differences recorded.
   bool check(const std::string& number, const char* space = " ") {
+    // The number as the whole text, as the scanner has it once it collected it.
+    const std::vector<char> whole(number.data(), number.data() + number.size());
+    if (!whole.empty()) {
+      const std::string difference =
+          wholeDifference(whole.data(), whole.data() + whole.size());
+      if (!difference.empty()) {
+        ADD_FAILURE() << "\"" << number << "\": " << difference;
+        if (++differences_ == 10) return false;
+      }
+    }
     for (const std::string& text :
          {number + space, number + space + "0.000000000000000125 -17 4.5\n"}) {
       const std::vector<char> buffer(text.begin(), text.end());

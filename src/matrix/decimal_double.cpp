@@ -273,10 +273,10 @@ const char* takeDigits(const char* p, const char* last, std::uint64_t& digits,
 }
 
 // Every other number: the mantissa of any length, leading zeros not counted,
-// an exponent, then whitespace; false when there are more than kMaxDigits
-// significant digits, or the text is not that.
+// an exponent, then whitespace (or, `whole`, the end of the text); false when
+// there are more than kMaxDigits significant digits, or the text is not that.
 __attribute__((noinline)) bool generalScan(const char* first, const char* last,
-                                           Decimal& number) {
+                                           bool whole, Decimal& number) {
   number = Decimal();
   number.negative = *first == '-';
   const char* p = first + number.negative;
@@ -306,7 +306,7 @@ __attribute__((noinline)) bool generalScan(const char* first, const char* last,
       if (exponent < 100000) exponent = exponent * 10 + (*p - '0');
     number.q += below ? -exponent : exponent;
   }
-  if (p == last || !isSpace(*p)) return false;
+  if (whole ? p != last : p == last || !isSpace(*p)) return false;
   number.end = p;
   return true;
 }
@@ -409,9 +409,10 @@ inline DecimalPath convert(const Decimal& number, double& value) {
 
 // The general reading, apart, so that the quick one needs few registers.
 __attribute__((noinline)) DecimalPath generalRead(const char* first, const char* last,
-                                                  double& value, const char*& end) {
+                                                  bool whole, double& value,
+                                                  const char*& end) {
   Decimal number;
-  if (!generalScan(first, last, number)) return DecimalPath::kUndecided;
+  if (!generalScan(first, last, whole, number)) return DecimalPath::kUndecided;
   const DecimalPath path = convert(number, value);
   if (path != DecimalPath::kUndecided) end = number.end;
   return path;
@@ -423,9 +424,15 @@ DecimalPath readDecimal(const char* first, const char* last, double& value,
                         const char*& end) {
   Decimal number;
   if (!kQuick || last - first < kQuickReach || !quickScan(first, number))
-    return generalRead(first, last, value, end);
+    return generalRead(first, last, false, value, end);
   // convert sets `value` only when it decides.
   const DecimalPath path = convert(number, value);
   if (path != DecimalPath::kUndecided) end = number.end;
   return path;
+}
+
+DecimalPath readWholeDecimal(const char* first, const char* last, double& value) {
+  const char* end = nullptr;
+  if (first == last) return DecimalPath::kUndecided;
+  return generalRead(first, last, true, value, end);
 }

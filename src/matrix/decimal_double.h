@@ -26,3 +26,7 @@ enum class DecimalPath {
 // `value` and `end` (at the whitespace after it) only when it decides.
 DecimalPath readDecimal(const char* first, const char* last, double& value,
                         const char*& end);
+
+// As readDecimal, for a number that is all of first..last, with nothing after
+// it: the text the scanner has collected.
+DecimalPath readWholeDecimal(const char* first, const char* last, double& value);

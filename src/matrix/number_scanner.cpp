@@ -406,6 +406,7 @@ double NumberScanner::convertDouble(const char* first, const char* last, bool& f
                                     bool& underflowed) {
   if (first != last && *first == '+') ++first;
   double v = 0.0;
+  if (readWholeDecimal(first, last, v) != DecimalPath::kUndecided) return v;
   const auto result = std::from_chars(first, last, v);
   if (result.ec == std::errc::invalid_argument || result.ptr != last) {
     failed = true;

@@ -44,3 +44,20 @@ std::string plainDifference(const char* first, const char* last) {
                 at(expected.end), expected.end == nullptr ? 0.0 : due);
   return said;
 }
+
+std::string wholeDifference(const char* first, const char* last) {
+  double value = 0.0;
+  if (readWholeDecimal(first, last, value) == DecimalPath::kUndecided) return "";
+  double library = 0.0;
+  const auto result = std::from_chars(first, last, library);
+  std::istringstream in(std::string(first, last));
+  double stream = 0.0;
+  in >> stream;
+  if (result.ec == std::errc() && result.ptr == last && bits(value) == bits(stream))
+    return "";
+  char said[120];
+  std::snprintf(said, sizeof said,
+                "whole text: value %.17g; from_chars read %ld bytes, stream %.17g", value,
+                static_cast<long>(result.ptr - first), stream);
+  return said;
+}

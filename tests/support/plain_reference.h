@@ -22,3 +22,8 @@ PlainReading plainReference(const char* first, const char* last);
 // decides (the double nearest the text, which the scanner promises) and
 // from_chars's where it leaves the text to it.
 std::string plainDifference(const char* first, const char* last);
+
+// How readWholeDecimal at first..last, where it decides, differs from what
+// std::from_chars reads as the whole text, with the stream's value; empty
+// when it does not.
+std::string wholeDifference(const char* first, const char* last);
