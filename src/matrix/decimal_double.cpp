@@ -246,8 +246,8 @@ inline bool quickScan(const char* first, Decimal& number) {
 }
 
 // Appends the digits at p to `digits`, counting them; null past kMaxDigits.
-const char* takeDigits(const char* p, const char* last, std::uint64_t& digits,
-                       int& count) {
+inline const char* takeDigits(const char* p, const char* last, std::uint64_t& digits,
+                              int& count) {
   while (last - p >= 8) {
     const std::uint64_t d = eightBytes(p) - '0' * kOnes;
     if (otherMask(d) != 0) break;
@@ -268,15 +268,15 @@ const char* takeDigits(const char* p, const char* last, std::uint64_t& digits,
       partDigits = 0;
     }
   }
-  digits = digits * kTens[partDigits] + part;
+  digits = digits * static_cast<std::uint32_t>(kTens[partDigits]) + part;
   return p;
 }
 
 // Every other number: the mantissa of any length, leading zeros not counted,
 // an exponent, then whitespace (or, `whole`, the end of the text); false when
 // there are more than kMaxDigits significant digits, or the text is not that.
-__attribute__((noinline)) bool generalScan(const char* first, const char* last,
-                                           bool whole, Decimal& number) {
+inline bool generalScan(const char* first, const char* last, bool whole,
+                        Decimal& number) {
   number = Decimal();
   number.negative = *first == '-';
   const char* p = first + number.negative;
