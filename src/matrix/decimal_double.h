@@ -3,10 +3,13 @@
 // The double nearest a decimal number, for the numbers matrix files mostly
 // hold, told without the standard library: an optional '-', up to 19
 // significant digits with at most one point, an optional exponent, then
-// whitespace. Whenever it decides, it gives what std::from_chars gives for the
-// same text, bit for bit, and ends where it ends; what it cannot tell exactly
-// (more digits, results that overflow or are not normal doubles, products too
-// close to a rounding boundary) it leaves undecided, for std::from_chars.
+// whitespace. Whenever it decides, it ends where std::from_chars ends and
+// gives the double nearest the text, bit for bit: what std::from_chars gives
+// on the 64-bit builds, and what the stream gives on every build (the 32-bit
+// std::from_chars rounds some of them twice, on the x87 stack). What it
+// cannot tell exactly (more digits, results that overflow or are not normal
+// doubles, products too close to a rounding boundary) it leaves undecided,
+// for std::from_chars.
 //
 // The method: the digits as a 64-bit integer w, the number w x 10^q. When w
 // and 10^q are both exact doubles (w <= 2^53, |q| <= 22) one multiply or
