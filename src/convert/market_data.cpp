@@ -22,25 +22,51 @@ const char* skipBlanks(const char* p) {
   return p;
 }
 
-// Bytes a share's text has after its end, zero, so that a field's end can be
-// looked for a word at a time.
+// Bytes a share's text has after its end, zero, so that its fields can be
+// looked at a word at a time.
 constexpr std::size_t kSlack = 8;
 
+// The eight bytes at p as a word, the first the lowest, to be looked at side
+// by side. Spelt out, as compilers know it for one load.
+std::uint64_t wordAt(const char* p) {
+  const auto* b = reinterpret_cast<const unsigned char*>(p);
+  return std::uint64_t{b[0]} | std::uint64_t{b[1]} << 8 | std::uint64_t{b[2]} << 16 |
+         std::uint64_t{b[3]} << 24 | std::uint64_t{b[4]} << 32 |
+         std::uint64_t{b[5]} << 40 | std::uint64_t{b[6]} << 48 |
+         std::uint64_t{b[7]} << 56;
+}
+
+constexpr std::uint64_t kHighs = 0x8080808080808080u;
+
+// The first of the eight bytes at p that is at or below the space, or 8: the
+// high bit of each such byte is set by the subtraction, that of the first
+// exactly (those after it may be set by its borrow), and bytes from 0x80 up
+// are left out.
+int firstAtOrBelowSpace(const char* p) {
+  const std::uint64_t word = wordAt(p);
+  const std::uint64_t found = (word - 0x2121212121212121u) & ~word & kHighs;
+  return found == 0 ? 8 : __builtin_ctzll(found) / 8;
+}
+
 // The end of a field: whitespace, which every share's text ends in. Bytes
-// above the space are never whitespace, so eight of them at a time are
-// passed while none is at or below it (which sets the high bit of the first
-// such byte below); only those need the whole test.
+// above the space are never whitespace: a word of them at a time is passed,
+// and only the others need the whole test.
 const char* fieldEnd(const char* p) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
-  for (;; p += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    if (((word - kOnes * 0x21) & ~word & kHighs) != 0) break;
-  }
   for (;; ++p) {
-    while (static_cast<unsigned char>(*p) > ' ') ++p;
+    int k;
+    while ((k = firstAtOrBelowSpace(p)) == 8) p += 8;
+    p += k;
     if (isSpace(*p)) return p;
   }
+}
+
+// The high bit of each byte of `word` that is no decimal digit. Taken below
+// the high bit, no byte carries into the next: adding 0x50 sets it from '0'
+// up, adding 0x46 from past '9' up; and no byte with it set is a digit.
+std::uint64_t nonDigits(std::uint64_t word) {
+  constexpr std::uint64_t kLows = 0x7F7F7F7F7F7F7F7Fu;
+  const std::uint64_t low = word & kLows;
+  return (~(low + 0x5050505050505050u) | (low + 0x4646464646464646u) | word) & kHighs;
 }
 
 // What is wrong with a line.
@@ -57,10 +83,23 @@ enum class LineFault : std::uint8_t {
 };
 
 // Decimal digits, as many as there are; from 10^18 on they read as 10^18,
-// which is past every order.
+// which is past every order. Up to eight are read at once: moved to the top
+// of a word, the digits are the eight of a number with leading zeros, whose
+// pairs, fours and eights are summed by three products.
 const char* index(const char* p, std::uint64_t& value) {
-  constexpr std::uint64_t kLarge = 1000000000000000000u;
+  const std::uint64_t word = wordAt(p);
+  const std::uint64_t stops = nonDigits(word);
+  const int digits = stops != 0 ? __builtin_ctzll(stops) / 8 : 8;
   value = 0;
+  if (digits == 0) return p;
+  // A byte past the digits that borrows moves only bytes that go.
+  std::uint64_t d = (word - 0x3030303030303030u) << (8 * (8 - digits));
+  d = ((d & 0x0F0F0F0F0F0F0F0Fu) * 2561) >> 8;
+  d = ((d & 0x00FF00FF00FF00FFu) * 6553601) >> 16;
+  value = ((d & 0x0000FFFF0000FFFFu) * 42949672960001u) >> 32;
+  p += digits;
+  if (digits < 8) return p;
+  constexpr std::uint64_t kLarge = 1000000000000000000u;
   for (; isDigit(*p); ++p)
     value = value >= kLarge / 10 ? kLarge : value * 10 + static_cast<unsigned>(*p - '0');
   return p;
