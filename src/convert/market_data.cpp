@@ -26,26 +26,34 @@ const char* skipBlanks(const char* p) {
 // looked at a word at a time.
 constexpr std::size_t kSlack = 8;
 
-// The eight bytes at p as a word, the first the lowest, to be looked at side
-// by side. Spelt out, as compilers know it for one load.
-std::uint64_t wordAt(const char* p) {
-  const auto* b = reinterpret_cast<const unsigned char*>(p);
-  return std::uint64_t{b[0]} | std::uint64_t{b[1]} << 8 | std::uint64_t{b[2]} << 16 |
-         std::uint64_t{b[3]} << 24 | std::uint64_t{b[4]} << 32 |
-         std::uint64_t{b[5]} << 40 | std::uint64_t{b[6]} << 48 |
-         std::uint64_t{b[7]} << 56;
+// A word of the machine's, whose bytes are looked at side by side: 32-bit
+// builds would do 64-bit arithmetic in pairs of instructions, or by calls.
+using Word = std::uintptr_t;
+constexpr int kWordBytes = static_cast<int>(sizeof(Word));
+constexpr Word kEachByte = ~Word{0} / 0xFF;  // 0x0101...
+constexpr Word kHighs = kEachByte * 0x80;
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first byte is the lowest");
+
+// The bytes at p, the first the lowest.
+Word wordAt(const char* p) {
+  Word word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
 }
 
-constexpr std::uint64_t kHighs = 0x8080808080808080u;
+int lowestBit(Word word) {
+  if constexpr (kWordBytes == 8) return __builtin_ctzll(word);
+  return __builtin_ctz(static_cast<unsigned>(word));
+}
 
-// The first of the eight bytes at p that is at or below the space, or 8: the
-// high bit of each such byte is set by the subtraction, that of the first
-// exactly (those after it may be set by its borrow), and bytes from 0x80 up
-// are left out.
+// The first of the word's bytes at p that is at or below the space, or
+// kWordBytes: the high bit of each such byte is set by the subtraction, that
+// of the first exactly (those after it may be set by its borrow), and bytes
+// from 0x80 up are left out.
 int firstAtOrBelowSpace(const char* p) {
-  const std::uint64_t word = wordAt(p);
-  const std::uint64_t found = (word - 0x2121212121212121u) & ~word & kHighs;
-  return found == 0 ? 8 : __builtin_ctzll(found) / 8;
+  const Word word = wordAt(p);
+  const Word found = (word - kEachByte * 0x21) & ~word & kHighs;
+  return found == 0 ? kWordBytes : lowestBit(found) / 8;
 }
 
 // The end of a field: whitespace, which every share's text ends in. Bytes
@@ -54,7 +62,7 @@ int firstAtOrBelowSpace(const char* p) {
 const char* fieldEnd(const char* p) {
   for (;; ++p) {
     int k;
-    while ((k = firstAtOrBelowSpace(p)) == 8) p += 8;
+    while ((k = firstAtOrBelowSpace(p)) == kWordBytes) p += kWordBytes;
     p += k;
     if (isSpace(*p)) return p;
   }
@@ -63,10 +71,18 @@ const char* fieldEnd(const char* p) {
 // The high bit of each byte of `word` that is no decimal digit. Taken below
 // the high bit, no byte carries into the next: adding 0x50 sets it from '0'
 // up, adding 0x46 from past '9' up; and no byte with it set is a digit.
-std::uint64_t nonDigits(std::uint64_t word) {
-  constexpr std::uint64_t kLows = 0x7F7F7F7F7F7F7F7Fu;
-  const std::uint64_t low = word & kLows;
-  return (~(low + 0x5050505050505050u) | (low + 0x4646464646464646u) | word) & kHighs;
+Word nonDigits(Word word) {
+  const Word low = word & ~kHighs;
+  return (~(low + kEachByte * 0x50) | (low + kEachByte * 0x46) | word) & kHighs;
+}
+
+// The number that a word's digits, one a byte from its lowest, make with
+// leading zeros: pairs, fours and eights summed by a product each.
+Word digitsValue(Word d) {
+  d = ((d & kEachByte * 0x0F) * 2561) >> 8;
+  d = ((d & (~Word{0} / 0xFFFF) * 0xFF) * 6553601) >> 16;
+  if constexpr (kWordBytes == 8) d = ((d & 0x0000FFFF0000FFFFu) * 42949672960001u) >> 32;
+  return d;
 }
 
 // What is wrong with a line.
@@ -83,22 +99,18 @@ enum class LineFault : std::uint8_t {
 };
 
 // Decimal digits, as many as there are; from 10^18 on they read as 10^18,
-// which is past every order. Up to eight are read at once: moved to the top
-// of a word, the digits are the eight of a number with leading zeros, whose
-// pairs, fours and eights are summed by three products.
+// which is past every order. A word's worth are read at once, moved to its
+// top.
 const char* index(const char* p, std::uint64_t& value) {
-  const std::uint64_t word = wordAt(p);
-  const std::uint64_t stops = nonDigits(word);
-  const int digits = stops != 0 ? __builtin_ctzll(stops) / 8 : 8;
+  const Word word = wordAt(p);
+  const Word stops = nonDigits(word);
+  const int digits = stops != 0 ? lowestBit(stops) / 8 : kWordBytes;
   value = 0;
   if (digits == 0) return p;
   // A byte past the digits that borrows moves only bytes that go.
-  std::uint64_t d = (word - 0x3030303030303030u) << (8 * (8 - digits));
-  d = ((d & 0x0F0F0F0F0F0F0F0Fu) * 2561) >> 8;
-  d = ((d & 0x00FF00FF00FF00FFu) * 6553601) >> 16;
-  value = ((d & 0x0000FFFF0000FFFFu) * 42949672960001u) >> 32;
+  value = digitsValue((word - kEachByte * 0x30) << (8 * (kWordBytes - digits)));
   p += digits;
-  if (digits < 8) return p;
+  if (digits < kWordBytes) return p;
   constexpr std::uint64_t kLarge = 1000000000000000000u;
   for (; isDigit(*p); ++p)
     value = value >= kLarge / 10 ? kLarge : value * 10 + static_cast<unsigned>(*p - '0');
