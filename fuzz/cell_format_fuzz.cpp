@@ -37,9 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string got =
         own == nullptr ? ""
                        : std::string(shortest, static_cast<std::size_t>(own - shortest));
-    // It writes exactly the normal values from 2^-7 to below 2^53.
+    // It writes exactly the values from 2^-30 to below 2^52.
     const double magnitude = std::fabs(v);
-    const bool inRange = magnitude > 0x1p-7 && magnitude < 0x1p53;
+    const bool inRange = magnitude >= 0x1p-30 && magnitude < 0x1p52;
     if ((own != nullptr) != inRange || (own != nullptr && got != want)) {
       std::fprintf(stderr, "number_text: %.17g gives \"%s\", std::to_chars \"%s\"\n", v,
                    own == nullptr ? "(nothing)" : got.c_str(), want.c_str());

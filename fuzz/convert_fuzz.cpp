@@ -22,10 +22,15 @@
 
 #include "check/file_check.h"
 #include "convert/convert.h"
+#include "convert/market_header.h"
+#include "convert/market_reader.h"
+#include "convert/matrix_file_writer.h"
+#include "convert/text_out.h"
 #include "support/files.h"
 #include "support/loaded_matrix.h"
 #include "support/pair_outcome.h"
 #include "support/strings.h"
+#include "work/work_crew.h"
 
 namespace {
 
@@ -61,6 +66,53 @@ void expectClean(const std::string& name) {
   if (report.findings.errors() > 0 ||
       report.findings.warnings() != report.findings.countOf(Kind::kZero))
     finding("the check finds more than stored zeros in OUT", readBytes(name));
+}
+
+// Text kept in memory.
+class StringOut final : public TextOut {
+ public:
+  void write(const char* data, std::size_t size) override { text.append(data, size); }
+  void writePieces(const std::vector<TextPiece>& pieces) override {
+    for (const TextPiece& piece : pieces) text.append(piece.data, piece.size);
+  }
+  bool waitPieces() override { return true; }
+  std::string text;
+};
+
+std::string findingsText(const Findings& findings) {
+  std::string text;
+  for (const Finding& f : findings.shown())
+    text += std::to_string(static_cast<int>(f.kind)) + " " + std::to_string(f.at) + " " +
+            f.text + "\n";
+  return text;
+}
+
+// A Matrix Market file written as it is read, when it can be, is the one its
+// arrays give, or is refused with the same findings.
+void expectTheArraysMatrix(bool lower, const WorkPlan& plan) {
+  std::ifstream in("in", std::ios_base::binary);
+  if (!isMarketFile(in)) return;
+  in.close();
+  WorkCrew crew(plan.threads > 1 ? plan.threads : 0);
+  StringOut streamed, fromArrays;
+  converting = true;
+  try {
+    const MarketRead asRead = readMarket("in", lower, plan, crew, &streamed);
+    const MarketRead arrays = readMarket("in", lower, plan, crew);
+    if (arrays.matrix) writeMatrixFile(*arrays.matrix, crew, plan, fromArrays);
+    converting = false;
+    if (asRead.matrix && asRead.written)
+      finding("a matrix read both as it was written and into arrays, or neither");
+    const bool written = asRead.written || asRead.matrix;
+    if (written != arrays.matrix.has_value() ||
+        findingsText(asRead.findings) != findingsText(arrays.findings))
+      finding("written as read, not as its arrays give",
+              findingsText(asRead.findings) + "\n" + findingsText(arrays.findings));
+    if (asRead.written && streamed.text != fromArrays.text)
+      finding("the matrix written as read is not its arrays'", streamed.text);
+  } catch (const std::bad_alloc&) {
+    converting = false;
+  }
 }
 
 bool onlyThese(std::initializer_list<const char*> names) {
@@ -132,6 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (alone.status != shared.status || shared.console != alone.console ||
       readBytes("out") != written)
     finding("one thread and several differ", alone.console + "\n" + shared.console);
+  expectTheArraysMatrix(lower, threads);
   if (alone.status != 0) {
     if (alone.status != 1 || alone.console.empty()) finding("a refusal without findings");
     if (!onlyThese({"in"})) finding("a refused conversion left a file behind");

@@ -1,7 +1,9 @@
 // The block scanner against the stream's own extraction on the same bytes.
 // The first bytes of an input choose the block size and the sequence of
 // extractions; the rest is the text. Any difference in a value (also one
-// stored on failure) or in the stream state aborts.
+// stored on failure) or in the stream state aborts. The plain numbers that
+// the pair reader converts, and the decimals read as a whole text, are held
+// to std::from_chars too, from each of the text's first eight bytes.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "matrix/number_scanner.h"
+#include "support/plain_reference.h"
 #include "work/work_plan.h"
 
 namespace {
@@ -47,6 +50,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kinds.push_back(static_cast<Kind>((data[2 + s / 4] >> (2 * (s % 4))) & 3));
   const std::string text(reinterpret_cast<const char*>(data) + 2 + kindBytes,
                          size - 2 - kindBytes);
+
+  for (std::size_t start = 0; start < text.size() && start < 8; ++start) {
+    // Exactly as long as the text, so that a read past its end is caught.
+    const std::vector<char> buffer(text.begin() + static_cast<std::ptrdiff_t>(start),
+                                   text.end());
+    if (!plainDifference(buffer.data(), buffer.data() + buffer.size()).empty())
+      difference("plain number", start);
+    if (!wholeDifference(buffer.data(), buffer.data() + buffer.size()).empty())
+      difference("whole number", start);
+  }
 
   std::istringstream expected(text);
   std::istringstream actual(text);

@@ -11,6 +11,8 @@
 
 #include "check/check_files.h"
 #include "convert/convert.h"
+#include "convert/market_reader.h"
+#include "convert/text_out.h"
 #include "support/files.h"
 #include "support/findings_text.h"
 #include "support/loaded_matrix.h"
@@ -213,10 +215,12 @@ void expectRoundTrip(const std::string& text, const WorkPlan& plan) {
   const LoadedMatrix loaded = loadMatrix("in.dat");
   ASSERT_EQ(loaded.refusal, "");
   ASSERT_EQ(convert("in.dat", "one.mtx", false, plan).status, 0);
-  // Our Matrix Market is in row order: it is read in one pass.
+  // Our Matrix Market is in row order: OUT is written as it is read, after
+  // a look at its rows.
   const Converted back = convert("one.mtx", "one.dat", false, plan);
   ASSERT_EQ(back.status, 0);
-  EXPECT_EQ(back.work.passes, 1u);
+  EXPECT_TRUE(back.work.asRead);
+  EXPECT_EQ(back.work.passes, 2u);
   EXPECT_EQ(loadMatrix("one.dat"), inColumnOrder(loaded));
   ASSERT_EQ(convert("one.dat", "two.mtx", false, plan).status, 0);
   ASSERT_EQ(convert("two.mtx", "two.dat", false, plan).status, 0);
@@ -451,25 +455,31 @@ TEST(ConvertThreads, ReadAndWriteAsOneThreadDoes) {
   }
 }
 
-// Entries that come in row order are put in place as they are read, in one
-// pass; in any other order that pass stops at the first entry out of order,
-// and the rows are counted first, in a pass of their own; a general matrix's
-// entries above the diagonal take one more. The same matrix file whichever
-// way, read on threads or not.
-TEST(ConvertPasses, OneForEntriesInRowOrder) {
+// Entries that come in row order, each row's columns ascending, are written
+// to OUT as they are read, after a look at the rows; in any other order that
+// look stops at the first entry out of order, and the rows are counted, then
+// the entries placed; a general matrix's entries above the diagonal, which
+// must mirror those below, are read into arrays in row order, and held to
+// them in one more pass. The same matrix file whichever way, read on threads
+// or not.
+TEST(ConvertPasses, TwoForEntriesInRowOrder) {
   const std::string head = "%%MatrixMarket matrix coordinate real ";
   // The same entries below the diagonal in row order, and column after
   // column as R writes them; the diagonal's anywhere.
   const std::string rows = "1 1 5\n3 1 3\n2 2 2\n3 2 4\n4 1 1\n4 3 6\n4 4 7\n";
   const std::string columns = "1 1 5\n3 1 3\n4 1 1\n2 2 2\n3 2 4\n4 3 6\n4 4 7\n";
+  // And a row's columns out of order, read into arrays in row order.
+  const std::string unsorted = "1 1 5\n3 2 4\n3 1 3\n2 2 2\n4 1 1\n4 3 6\n4 4 7\n";
   struct Case {
     std::string text;
     unsigned passes;
+    bool asRead;
   };
-  const Case cases[] = {{head + "symmetric\n4 4 7\n" + rows, 1},
-                        {head + "symmetric\n4 4 7\n" + columns, 3},
-                        {head + "general\n4 4 8\n" + rows + "1 3 3\n", 2},
-                        {head + "general\n4 4 8\n" + columns + "1 3 3\n", 4}};
+  const Case cases[] = {{head + "symmetric\n4 4 7\n" + rows, 2, true},
+                        {head + "symmetric\n4 4 7\n" + columns, 3, false},
+                        {head + "symmetric\n4 4 7\n" + unsorted, 2, false},
+                        {head + "general\n4 4 8\n" + rows + "1 3 3\n", 3, false},
+                        {head + "general\n4 4 8\n" + columns + "1 3 3\n", 4, false}};
   std::string matrix;
   for (const Case& c : cases) {
     for (const WorkPlan& plan : {WorkPlan{}, seams(3, 8, 2)}) {
@@ -479,11 +489,127 @@ TEST(ConvertPasses, OneForEntriesInRowOrder) {
       const Converted got = convert("in.mtx", "out.dat", false, plan);
       EXPECT_EQ(got.status, 0) << got.console;
       EXPECT_EQ(got.work.passes, c.passes);
+      EXPECT_EQ(got.work.asRead, c.asRead);
       if (matrix.empty()) matrix = readBytes("out.dat");
       EXPECT_EQ(readBytes("out.dat"), matrix);
     }
   }
   EXPECT_EQ(matrix, "4\n5 2 0 7\n0 0 0 2 4\n3 1\n4 2\n1 1\n6 3\n");
+}
+
+// Text kept in memory; the first text written, the head, which comes after
+// the look at the rows and before the second reading, first gives the file
+// read a new text.
+class ChangingOut final : public TextOut {
+ public:
+  ChangingOut(std::string file, std::string changed)
+      : file_(std::move(file)), changed_(std::move(changed)) {}
+  void write(const char* data, std::size_t size) override {
+    if (!changed_.empty()) writeText(file_, changed_);
+    changed_.clear();
+    text.append(data, size);
+  }
+  void writePieces(const std::vector<TextPiece>& pieces) override {
+    for (const TextPiece& piece : pieces) text.append(piece.data, piece.size);
+  }
+  bool waitPieces() override { return true; }
+  std::string text;
+
+ private:
+  const std::string file_;
+  std::string changed_;
+};
+
+// A file that changes between the readings of a conversion as it is read is
+// refused, but for the values and columns of entries that stay in their
+// rows' places, which are written as read the second time.
+TEST(ConvertAsRead, RefusesAFileChangedBetweenItsReadings) {
+  const std::string head = "%%MatrixMarket matrix coordinate real symmetric\n4 4 7\n";
+  const std::string rows = "1 1 5\n3 1 3\n2 2 2\n3 2 4\n4 1 1\n4 3 6\n4 4 7\n";
+  struct Case {
+    std::string changed;
+    std::string written;  // none: refused
+  };
+  const Case cases[] = {
+      {"1 1 5\n3 1 3\n2 2 2\n4 1 1\n4 2 4\n4 3 6\n4 4 7\n", ""},  // to another row
+      {"1 1 5\n3 1 3\n3 2 4\n4 1 1\n4 3 6\n4 4 7\n3 3 2\n", ""},  // a diagonal cell
+      {"1 1 5\n3 1 3\n2 2 8\n3 2 4\n4 1 1\n4 3 6\n4 4 7\n", ""},  // a diagonal value
+      {"1 1 5\n3 1 3\n2 2 2\n3 2 4\n4 1 1\n4 4 7\n4 4 7\n", ""},  // an entry fewer
+      {"1 1 5\n3 2 3\n2 2 2\n3 1 4\n4 1 1\n4 3 6\n4 4 7\n", ""},  // columns out of order
+      {"1 1 5\n3 1 9\n2 2 2\n3 2 4\n4 1 1\n4 3 6\n4 4 7\n",
+       "4\n5 2 0 7\n0 0 0 2 4\n9 1\n4 2\n1 1\n6 3\n"},
+      {"1 1 5\n3 1 3\n2 2 2\n3 2 4\n4 1 1\n4 2 6\n4 4 7\n",
+       "4\n5 2 0 7\n0 0 0 2 4\n3 1\n4 2\n1 1\n6 2\n"},
+  };
+  for (const WorkPlan& plan : {WorkPlan{}, seams(3, 8, 2)}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.changed + planName(plan));
+      ScratchDir dir;
+      writeText("in.mtx", head + rows);
+      ChangingOut out("in.mtx", head + c.changed);
+      WorkCrew crew(plan.threads > 1 ? plan.threads : 0);
+      const MarketRead read = readMarket("in.mtx", false, plan, crew, &out);
+      EXPECT_EQ(read.passes, 2u);
+      EXPECT_EQ(read.written, !c.written.empty());
+      EXPECT_EQ(read.findings.errors(), c.written.empty() ? 1u : 0u);
+      if (!c.written.empty()) {
+        EXPECT_EQ(out.text, c.written);
+      }
+    }
+  }
+}
+
+// Holds the texts handed over to what they were, until they are waited for
+// (or the next are handed over): the text written while it is read.
+class HoldingOut final : public TextOut {
+ public:
+  void write(const char* data, std::size_t size) override { text.append(data, size); }
+  void writePieces(const std::vector<TextPiece>& pieces) override {
+    waitPieces();
+    held_ = pieces;
+    for (const TextPiece& piece : pieces) copies_.emplace_back(piece.data, piece.size);
+  }
+  bool waitPieces() override {
+    for (std::size_t k = 0; k < held_.size(); ++k) {
+      EXPECT_EQ(std::string(held_[k].data, held_[k].size), copies_[k])
+          << "changed while held";
+      text += copies_[k];
+    }
+    held_.clear();
+    copies_.clear();
+    return true;
+  }
+  std::string text;
+
+ private:
+  std::vector<TextPiece> held_;
+  std::vector<std::string> copies_;
+};
+
+// Each batch's pairs stay where they were formatted until they are written,
+// batches with none among them, and are written in order.
+TEST(ConvertAsRead, KeepsEachBatchsTextUntilItIsWritten) {
+  std::string text = "%%MatrixMarket matrix coordinate real symmetric\n40 40 820\n";
+  for (int i = 1; i <= 40; ++i) {
+    for (int j = 1; j < i; ++j)
+      text += std::to_string(i) + " " + std::to_string(j) + " 0.5\n";
+    // The diagonal's lines, many to a batch, now and then.
+    if (i % 8 == 0)
+      for (int d = i - 7; d <= i; ++d)
+        text += std::to_string(d) + " " + std::to_string(d) + " 1\n";
+  }
+  ScratchDir dir;
+  writeText("in.mtx", text);
+  ASSERT_EQ(convert("in.mtx", "one.dat", false, WorkPlan{}).status, 0);
+  for (const WorkPlan& plan : {seams(3, 16, 2), seams(2, 40, 1), seams(4, 64, 3)}) {
+    SCOPED_TRACE(planName(plan));
+    HoldingOut out;
+    WorkCrew crew(plan.threads);
+    const MarketRead read = readMarket("in.mtx", false, plan, crew, &out);
+    out.waitPieces();
+    EXPECT_TRUE(read.written);
+    EXPECT_EQ(out.text, readBytes("one.dat"));
+  }
 }
 
 // OUT is written beside itself and takes its place only when complete: a

@@ -128,6 +128,8 @@ void expectSameAsStream(const std::string& text, const std::vector<Kind>& kinds,
 
 const std::size_t kBlockSizes[] = {1, 2, 3, 7, 64, WorkPlan{}.readBlock};
 
+// Texts at the edges of the stream's rules, and two that the 32-bit
+// std::from_chars rounds twice.
 const char* const kTricky[] = {"",
                                "   ",
                                " \t\n\v\f\r 42",
@@ -203,6 +205,8 @@ const char* const kTricky[] = {"",
                                "-1.7976931348623159e308",
                                "9.95",
                                "9.96",
+                               "-3.235238177477691e+37",
+                               "3.147874403193734e+36",
                                "-0.0",
                                "-0e-999",
                                "0.1e310",

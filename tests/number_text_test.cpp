@@ -33,9 +33,10 @@ double fromBits(std::uint64_t bits) {
   return value;
 }
 
-// 2^-7 < |value| < 2^53, and normal.
+// 2^-30 <= |value| < 2^52.
 bool inRange(double value) {
-  return std::fabs(value) > std::ldexp(1.0, -7) && std::fabs(value) < std::ldexp(1.0, 53);
+  return std::fabs(value) >= std::ldexp(1.0, -30) &&
+         std::fabs(value) < std::ldexp(1.0, 52);
 }
 
 // The text std::to_chars gives every value in the range, and none for the
@@ -90,7 +91,7 @@ TEST(ShortestInRange, WritesWhatTheLibraryWritesAtTheEdges) {
   }
   // Powers of two, below which the nearest double is nearer, and their
   // neighbours; integers; powers of ten and the doubles about them.
-  for (int e = -9; e <= 54; ++e) {
+  for (int e = -34; e <= 54; ++e) {
     const double power = std::ldexp(1.0, e);
     for (double value : {power, 3 * power, 5 * power}) {
       held.check(value);
@@ -103,7 +104,7 @@ TEST(ShortestInRange, WritesWhatTheLibraryWritesAtTheEdges) {
     held.check(i / 64.0);
     held.check(i * 0.001);
   }
-  for (int e = -3; e <= 16; ++e) {
+  for (int e = -11; e <= 16; ++e) {
     double value = std::pow(10.0, e);
     for (int step = 0; step < 50; ++step) value = std::nextafter(value, 0.0);
     for (int step = 0; step < 100; ++step) {
@@ -114,13 +115,46 @@ TEST(ShortestInRange, WritesWhatTheLibraryWritesAtTheEdges) {
   EXPECT_GT(held.written(), 60000);
 }
 
+// Every number of digits with the point at every place it takes in the
+// range, and beyond it on either side: where %f and %e are as long (0.001,
+// 1.2e-04 as 0.00012, 12300000) and where either is shorter by one.
+TEST(ShortestInRange, WritesWhatTheLibraryWritesForEveryLengthAndPlaceOfThePoint) {
+  HeldToTheLibrary held;
+  const std::string digits = "12345678901234567";
+  for (std::size_t count = 1; count <= 17; ++count) {
+    for (int exponent = -12; exponent <= 17; ++exponent) {
+      const std::string text = digits.substr(0, count - 1) + "7e" +
+                               std::to_string(exponent - static_cast<int>(count));
+      const double value = std::strtod(text.c_str(), nullptr);
+      for (const double near :
+           {value, std::nextafter(value, 0.0), std::nextafter(value, 1e300)}) {
+        held.check(near);
+        held.check(-near);
+      }
+    }
+  }
+  EXPECT_GT(held.written(), 2000);
+}
+
+// Values as the dense workload holds them, magnitudes 0.001 to 1000, all
+// take the converter's own way, not the library's.
+TEST(ShortestInRange, WritesEveryValueOfTheDenseWorkload) {
+  std::mt19937_64 random(12345u);
+  std::uniform_real_distribution<double> magnitude(0.001, 1000.0);
+  HeldToTheLibrary held;
+  const int values = 100000;
+  for (int i = 0; i < values; ++i)
+    held.check((random() & 1 ? -1.0 : 1.0) * magnitude(random));
+  EXPECT_EQ(held.written(), values);
+}
+
 TEST(ShortestInRange, WritesWhatTheLibraryWritesForRandomValues) {
   HeldToTheLibrary held;
   std::mt19937_64 random(26);
   // Every bit pattern of the exponents about the range, and values that
   // matrices hold: uniform ones, and short decimals, whose shortest texts
   // are short and whose digits end in ties.
-  std::uniform_int_distribution<std::uint64_t> exponent(1023 - 9, 1023 + 54);
+  std::uniform_int_distribution<std::uint64_t> exponent(1023 - 34, 1023 + 54);
   std::uniform_real_distribution<double> uniform(-1000, 1000);
   std::uniform_int_distribution<int> digits(1, 17), power(-10, 16);
   for (int i = 0; i < 1000000; ++i) {

@@ -147,14 +147,19 @@ bool Conversion::keepText() {
 }
 
 int Conversion::fromMarket() {
-  MarketRead read = readMarket(reading_, lower_, plan_, crew_);
+  MarketRead read = readMarket(reading_, lower_, plan_, crew_, &output_);
   work.entriesOnCrew = read.entriesOnCrew;
   work.passes = read.passes;
-  if (!read.matrix) return refused(read.findings);
-  const LowerArrays& m = *read.matrix;
-  work.roundsOnCrew = writeMatrixFile(m, crew_, plan_, output_);
+  work.asRead = read.written;
+  if (!read.matrix && !read.written) return refused(read.findings);
+  work.roundsOnCrew = read.roundsOnCrew;
+  if (read.matrix) {
+    work.roundsOnCrew += writeMatrixFile(*read.matrix, crew_, plan_, output_);
+    read.n = read.matrix->n;
+    read.nnz = read.matrix->nnz;
+  }
   work.writesOnThread = output_.writesOnThread();
-  return done(textConverted(outName_, inName_, m.n, m.nnz, read.zeros, read.pattern,
+  return done(textConverted(outName_, inName_, read.n, read.nnz, read.zeros, read.pattern,
                             read.diagonalNotGiven, read.leftOut));
 }
 

@@ -26,7 +26,8 @@ struct ConvertWork {
   std::uint64_t entriesOnCrew = 0;   // Matrix Market entries read on the crew
   std::uint64_t roundsOnCrew = 0;    // rounds of output formatted on the crew
   std::uint64_t writesOnThread = 0;  // writes of OUT on a thread of their own
-  unsigned passes = 0;  // readings of Matrix Market data: one for entries in row order
+  unsigned passes = 0;  // readings of Matrix Market data: two for entries in row order
+  bool asRead = false;  // OUT written as the Matrix Market file was read
 };
 int convertFile(const std::string& in, const std::string& out, bool lower,
                 const WorkPlan& plan, std::ostream& console, ConvertWork* work = nullptr);

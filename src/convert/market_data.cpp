@@ -5,6 +5,7 @@
 #include <limits>
 #include <new>
 
+#include "convert/matrix_file_writer.h"
 #include "matrix/characters.h"
 #include "matrix/number_scanner.h"
 
@@ -21,10 +22,67 @@ const char* skipBlanks(const char* p) {
   return p;
 }
 
-// The end of a field: whitespace, which every share's text ends in.
+// Bytes a share's text has after its end, zero, so that its fields can be
+// looked at a word at a time.
+constexpr std::size_t kSlack = 8;
+
+// A word of the machine's, whose bytes are looked at side by side: 32-bit
+// builds would do 64-bit arithmetic in pairs of instructions, or by calls.
+using Word = std::uintptr_t;
+constexpr int kWordBytes = static_cast<int>(sizeof(Word));
+constexpr Word kEachByte = ~Word{0} / 0xFF;  // 0x0101...
+constexpr Word kHighs = kEachByte * 0x80;
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first byte is the lowest");
+
+// The bytes at p, the first the lowest.
+Word wordAt(const char* p) {
+  Word word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+int lowestBit(Word word) {
+  if constexpr (kWordBytes == 8) return __builtin_ctzll(word);
+  return __builtin_ctz(static_cast<unsigned>(word));
+}
+
+// The first of the word's bytes at p that is at or below the space, or
+// kWordBytes: the high bit of each such byte is set by the subtraction, that
+// of the first exactly (those after it may be set by its borrow), and bytes
+// from 0x80 up are left out.
+int firstAtOrBelowSpace(const char* p) {
+  const Word word = wordAt(p);
+  const Word found = (word - kEachByte * 0x21) & ~word & kHighs;
+  return found == 0 ? kWordBytes : lowestBit(found) / 8;
+}
+
+// The end of a field: whitespace, which every share's text ends in. Bytes
+// above the space are never whitespace: a word of them at a time is passed,
+// and only the others need the whole test.
 const char* fieldEnd(const char* p) {
-  while (!isSpace(*p)) ++p;
-  return p;
+  for (;; ++p) {
+    int k;
+    while ((k = firstAtOrBelowSpace(p)) == kWordBytes) p += kWordBytes;
+    p += k;
+    if (isSpace(*p)) return p;
+  }
+}
+
+// The high bit of each byte of `word` that is no decimal digit. Taken below
+// the high bit, no byte carries into the next: adding 0x50 sets it from '0'
+// up, adding 0x46 from past '9' up; and no byte with it set is a digit.
+Word nonDigits(Word word) {
+  const Word low = word & ~kHighs;
+  return (~(low + kEachByte * 0x50) | (low + kEachByte * 0x46) | word) & kHighs;
+}
+
+// The number that a word's digits, one a byte from its lowest, make with
+// leading zeros: pairs, fours and eights summed by a product each.
+Word digitsValue(Word d) {
+  d = ((d & kEachByte * 0x0F) * 2561) >> 8;
+  d = ((d & (~Word{0} / 0xFFFF) * 0xFF) * 6553601) >> 16;
+  if constexpr (kWordBytes == 8) d = ((d & 0x0000FFFF0000FFFFu) * 42949672960001u) >> 32;
+  return d;
 }
 
 // What is wrong with a line.
@@ -41,10 +99,19 @@ enum class LineFault : std::uint8_t {
 };
 
 // Decimal digits, as many as there are; from 10^18 on they read as 10^18,
-// which is past every order.
+// which is past every order. A word's worth are read at once, moved to its
+// top.
 const char* index(const char* p, std::uint64_t& value) {
-  constexpr std::uint64_t kLarge = 1000000000000000000u;
+  const Word word = wordAt(p);
+  const Word stops = nonDigits(word);
+  const int digits = stops != 0 ? lowestBit(stops) / 8 : kWordBytes;
   value = 0;
+  if (digits == 0) return p;
+  // A byte past the digits that borrows moves only bytes that go.
+  value = digitsValue((word - kEachByte * 0x30) << (8 * (kWordBytes - digits)));
+  p += digits;
+  if (digits < kWordBytes) return p;
+  constexpr std::uint64_t kLarge = 1000000000000000000u;
   for (; isDigit(*p); ++p)
     value = value >= kLarge / 10 ? kLarge : value * 10 + static_cast<unsigned>(*p - '0');
   return p;
@@ -73,15 +140,24 @@ bool numberText(const char* p, const char* last, bool integer) {
 void summarize(EntryShare& share) {
   share.below = share.above = 0;
   share.firstRow = share.lastRow = 0;
-  share.rowOrder = true;
+  share.firstColumn = share.lastColumn = 0;
+  share.rowOrder = share.cellOrder = true;
   share.onDiagonal.clear();
   const std::vector<MarketEntry>& entries = share.entries;
   for (std::size_t k = 0; k < entries.size(); ++k) {
     const MarketEntry& e = entries[k];
     if (e.column < e.row) {
-      if (share.below++ == 0) share.firstRow = e.row;
-      share.rowOrder = share.rowOrder && e.row >= share.lastRow;
+      if (share.below++ == 0) {
+        share.firstRow = e.row;
+        share.firstColumn = e.column;
+      } else {
+        share.rowOrder = share.rowOrder && e.row >= share.lastRow;
+        share.cellOrder =
+            share.cellOrder && (e.row > share.lastRow ||
+                                (e.row == share.lastRow && e.column > share.lastColumn));
+      }
       share.lastRow = e.row;
+      share.lastColumn = e.column;
     } else if (e.column == e.row) {
       share.onDiagonal.push_back(static_cast<std::uint32_t>(k));
     } else {
@@ -161,8 +237,8 @@ void MarketData::openParts() {
 // Up to `size` more bytes of the file into the share's text, after those it
 // holds; returns how many. Short of `size`, the file has ended there.
 std::size_t MarketData::readMore(ShareText& share, PartFile& file, std::size_t size) {
-  // Room for a line feed after the last byte, too.
-  const std::size_t want = share.size + size + 1;
+  // Room for a line feed after the last byte, and the slack after it.
+  const std::size_t want = share.size + size + 1 + kSlack;
   if (share.capacity < want) {
     const std::size_t capacity = std::max(want, share.capacity + share.capacity / 2);
     std::unique_ptr<char[]> text(new char[capacity]);
@@ -179,6 +255,7 @@ std::size_t MarketData::readMore(ShareText& share, PartFile& file, std::size_t s
     got = in.sgetn(share.text.get() + share.size, static_cast<std::streamsize>(size));
   const std::size_t read = got > 0 ? static_cast<std::size_t>(got) : 0;
   share.size += read;
+  std::memset(share.text.get() + share.size, 0, 1 + kSlack);
   file.position = read > 0 ? at + read : kNoEnd;
   if (read < size) share.endOfFile = share.at + share.size;
   return read;
@@ -258,6 +335,12 @@ bool MarketData::readValue(const char*& p, const char* end, MarketEntry& entry,
                            ShareFault& fault) const {
   const bool integer = header_.field == MarketField::kInteger;
   p = skipBlanks(p);
+  if (look_ == Look::kRows && entry.row != entry.column) {
+    const char* const next = fieldEnd(p);
+    if (next == p) return fault.fail(LineFault::kValue, p);
+    p = next;
+    return true;
+  }
   const char* next = integer ? nullptr : NumberScanner::plainDouble(p, end, entry.value);
   if (next == nullptr) {
     next = fieldEnd(p);
@@ -270,23 +353,13 @@ bool MarketData::readValue(const char*& p, const char* end, MarketEntry& entry,
   return true;
 }
 
-// Share s's lines into its entries, up to the first that does not read.
-void MarketData::parse(unsigned s) {
+// Share s's lines, each entry to keep(entry), up to the first that does not
+// read.
+template <typename Keep>
+void MarketData::parseLines(unsigned s, Keep& keep) {
   const ShareText& text = texts_[s];
-  EntryShare& share = (*shares_)[s];
   ShareFault& fault = *faults_[s];
   fault = ShareFault{};
-  // Filled here and given back at the end: the shares' vectors lie side by
-  // side, and a thread that wrote its own vector's end would slow its
-  // neighbour down.
-  std::vector<MarketEntry> entries;
-  entries.swap(share.entries);
-  struct GiveBack {
-    std::vector<MarketEntry>& from;
-    std::vector<MarketEntry>& to;
-    ~GiveBack() { to.swap(from); }
-  } giveBack{entries, share.entries};
-  entries.clear();
   const char* p = text.begin;
   const char* const end = text.end;
   const bool coordinate = header_.format == MarketFormat::kCoordinate;
@@ -308,14 +381,119 @@ void MarketData::parse(unsigned s) {
       return;
     }
     ++p;
-    // Field by field: the entry's fields were stored one at a time just now,
-    // and a copy of it whole waits for those stores to reach the cache.
-    MarketEntry& placed = entries.emplace_back();
-    placed.row = entry.row;
-    placed.column = entry.column;
-    placed.value = entry.value;
-    placed.at = entry.at;
+    keep(entry);
   }
+}
+
+void MarketData::parse(unsigned s) {
+  EntryShare& share = (*shares_)[s];
+  // Filled here and given back at the end: the shares lie side by side, and
+  // a thread that wrote its own share's vectors or counts as it went would
+  // slow its neighbours down.
+  std::vector<MarketEntry> entries;
+  entries.swap(share.entries);
+  entries.clear();
+  if (look_ == Look::kAll) {
+    const auto keep = [&entries](const MarketEntry& entry) {
+      // Field by field: the entry's fields were stored one at a time just
+      // now, and a copy of it whole waits for those stores to reach the
+      // cache.
+      MarketEntry& placed = entries.emplace_back();
+      placed.row = entry.row;
+      placed.column = entry.column;
+      placed.value = entry.value;
+      placed.at = entry.at;
+    };
+    struct GiveBack {
+      std::vector<MarketEntry>& from;
+      EntryShare& to;
+      ~GiveBack() {
+        to.entries.swap(from);
+        to.count = to.entries.size();
+      }
+    } giveBack{entries, share};
+    parseLines(s, keep);
+    return;
+  }
+  std::vector<RowChange> rowChanges;
+  std::vector<std::uint32_t> onDiagonal;
+  PairText pairs;
+  rowChanges.swap(share.rowChanges);
+  onDiagonal.swap(share.onDiagonal);
+  std::swap(pairs, share.pairs);
+  rowChanges.clear();
+  onDiagonal.clear();
+  pairs.size = 0;
+  struct GiveBack {
+    EntryShare& to;
+    std::vector<MarketEntry>& entries;
+    std::vector<RowChange>& rowChanges;
+    std::vector<std::uint32_t>& onDiagonal;
+    PairText& pairs;
+    ~GiveBack() {
+      to.entries.swap(entries);
+      to.rowChanges.swap(rowChanges);
+      to.onDiagonal.swap(onDiagonal);
+      std::swap(to.pairs, pairs);
+    }
+  } giveBack{share, entries, rowChanges, onDiagonal, pairs};
+  const bool writing = look_ == Look::kPairs;
+  char* to = pairs.data.get();
+  const char* room = to + pairs.capacity;
+  EntryShare found;
+  std::uint64_t count = 0, zeros = 0;
+  const auto keep = [&](const MarketEntry& e) {
+    ++count;
+    if (e.column < e.row) {
+      if (found.below == 0) {
+        found.firstRow = e.row;
+        found.firstColumn = e.column;
+        rowChanges.push_back({e.row, 0});
+      } else {
+        found.rowOrder = found.rowOrder && e.row >= found.lastRow;
+        found.cellOrder =
+            found.cellOrder && (e.row > found.lastRow ||
+                                (e.row == found.lastRow && e.column > found.lastColumn));
+        if (e.row != found.lastRow)
+          rowChanges.push_back({e.row, static_cast<std::uint32_t>(found.below)});
+      }
+      found.lastRow = e.row;
+      found.lastColumn = e.column;
+      ++found.below;
+      if (!writing) return;
+      zeros += e.value == 0.0;
+      if (static_cast<std::size_t>(room - to) < kPairBytes) {
+        // Room for twice as much, or a share's worth of short lines.
+        const std::size_t used = static_cast<std::size_t>(to - pairs.data.get());
+        const std::size_t capacity =
+            std::max<std::size_t>(2 * pairs.capacity, 64 * kPairBytes);
+        std::unique_ptr<char[]> grown(new char[capacity]);
+        if (used > 0) std::memcpy(grown.get(), pairs.data.get(), used);
+        pairs.data = std::move(grown);
+        pairs.capacity = capacity;
+        to = pairs.data.get() + used;
+        room = pairs.data.get() + capacity;
+      }
+      to = putPair(to, e.value, static_cast<std::int32_t>(e.column));
+    } else if (e.column == e.row) {
+      onDiagonal.push_back(static_cast<std::uint32_t>(entries.size()));
+      entries.push_back(e);
+    } else {
+      ++found.above;
+    }
+  };
+  parseLines(s, keep);
+  pairs.size = writing ? static_cast<std::size_t>(to - pairs.data.get()) : 0;
+  share.count = count;
+  share.zeros = zeros;
+  share.below = found.below;
+  share.above = found.above;
+  share.firstRow = found.firstRow;
+  share.lastRow = found.lastRow;
+  share.firstColumn = found.firstColumn;
+  share.lastColumn = found.lastColumn;
+  share.rowOrder = found.rowOrder;
+  share.cellOrder = found.cellOrder;
 }
 
 // Share s of the batch from `from`, where a line begins, read with part w's
@@ -326,7 +504,8 @@ void MarketData::readAndParse(std::uint64_t from, unsigned s, unsigned w) {
             texts_[s], *files_[w]);
   parse(s);
   (*shares_)[s].readBy = w;
-  if (header_.format == MarketFormat::kCoordinate) summarize((*shares_)[s]);
+  if (header_.format == MarketFormat::kCoordinate && look_ == Look::kAll)
+    summarize((*shares_)[s]);
 }
 
 // What is wrong with entry k (from 0), the one that `fault` stopped at; its
@@ -387,12 +566,15 @@ bool MarketData::parsed() {
     EntryShare& share = (*shares_)[w];
     share.first = first;
     const ShareFault& fault = *faults_[w];
-    const std::uint64_t held = share.entries.size();
+    const std::uint64_t held = share.count;
     if (first + held > due || (fault.what != LineFault::kNone && first + held == due)) {
       // One entry more than due: the first past them, read or not.
+      // (A look at the rows, which keeps only some, has it from later.)
       const std::uint64_t at =
-          first + held > due ? share.entries[static_cast<std::size_t>(due - first)].at
-                             : atOf(fault.line);
+          first + held <= due ? atOf(fault.line)
+          : share.entries.size() == share.count
+              ? share.entries[static_cast<std::size_t>(due - first)].at
+              : text.at;
       fault_ = Finding{Kind::kEntryCount, true, at, textMoreEntries(due)};
       return false;
     }
@@ -453,7 +635,8 @@ void MarketData::placeCells() {
   });
 }
 
-bool MarketData::pass(EntryStage& stage) {
+bool MarketData::pass(EntryStage& stage, Look look) {
+  look_ = look;
   openParts();
   ++passes_;
   end_ = kNoEnd;
@@ -482,7 +665,7 @@ bool MarketData::pass(EntryStage& stage) {
     onParts(job);
     if (taking) {
       if (stage.stopped(fault_)) return false;
-      for (const EntryShare& share : *taking_) done_ += share.entries.size();
+      for (const EntryShare& share : *taking_) done_ += share.count;
     }
     if (!reading) break;
     std::uint64_t next = from + size;
@@ -490,7 +673,7 @@ bool MarketData::pass(EntryStage& stage) {
       if (unread_[s] != 0)
         readAndParse(from, s, 0);
       else if (crew_.size() > 0)
-        onCrew_ += (*shares_)[s].entries.size();
+        onCrew_ += (*shares_)[s].count;
       const ShareText& text = texts_[s];
       end_ = std::min(end_, text.endOfFile);
       if (text.end != nullptr)

@@ -39,16 +39,39 @@ struct MarketEntry {
   std::uint64_t at = 0;
 };
 
+// Where a row begins in a share: its entries below the diagonal before it.
+struct RowChange {
+  std::uint32_t row = 0;
+  std::uint32_t before = 0;
+};
+
+struct PairText {
+  std::unique_ptr<char[]> data;
+  std::size_t capacity = 0;
+  std::size_t size = 0;
+};
+
 // One share of a batch: its entries in file order, the first of them entry
 // `first` (from 0) of the data, and what they hold, found as they are read.
+// A look at the rows, or a pass that writes pairs, keeps only the entries on
+// the diagonal, and where rows begin among those below it; the pass that
+// writes pairs keeps the text of those as the matrix file's pairs
+// (matrix_file_writer.h), and how many of them are zero.
 struct EntryShare {
   std::vector<MarketEntry> entries;
+  std::uint64_t count = 0;  // entries read, kept or not
+  std::vector<RowChange> rowChanges;
+  PairText pairs;
+  std::uint64_t zeros = 0;
   std::uint64_t first = 0;
   std::uint64_t below = 0;     // entries below the diagonal
   std::uint64_t above = 0;     // and above it
   std::uint32_t firstRow = 0;  // the rows of the first and the last below it
   std::uint32_t lastRow = 0;
+  std::uint32_t firstColumn = 0;  // and their columns
+  std::uint32_t lastColumn = 0;
   bool rowOrder = true;                   // the entries below it come in row order
+  bool cellOrder = true;                  // and each row's columns ascend
   std::vector<std::uint32_t> onDiagonal;  // where those on the diagonal are
   unsigned readBy = 0;                    // the part whose thread read it
 };
@@ -96,8 +119,13 @@ class MarketData {
   // `stage`, in file order; true when all the entries due are read and
   // taken. False at the first entry that does not read, at one more than
   // due, at the end of a file that holds fewer, or when the stage stops:
-  // fault() says what and where.
-  bool pass(EntryStage& stage);
+  // fault() says what and where. A look at the rows (a coordinate file's)
+  // reads the cells and only the diagonal's values, the others skipped as
+  // fields, so that what is wrong with them is not found; and keeps only the
+  // entries on the diagonal. A pass that writes pairs (a coordinate file's)
+  // reads everything, and keeps the entries below the diagonal as text.
+  enum class Look { kAll, kRows, kPairs };
+  bool pass(EntryStage& stage, Look look = Look::kAll);
   const Finding& fault() const { return fault_; }
 
   // The parts a stage is taken in: the crew's threads, or one.
@@ -140,6 +168,8 @@ class MarketData {
   bool readValue(const char*& p, const char* end, MarketEntry& entry,
                  ShareFault& fault) const;
   void parse(unsigned s);
+  template <typename Keep>
+  void parseLines(unsigned s, Keep& keep);
   void readAndParse(std::uint64_t from, unsigned s, unsigned w);
   Finding findingOf(const ShareFault& fault, std::uint64_t k) const;
   bool parsed();
@@ -164,6 +194,7 @@ class MarketData {
   std::vector<EntryShare>* taking_ = &sets_[1];
   std::uint64_t end_ = kNoEnd;  // the file's end, once a reading has met it
   std::uint64_t done_ = 0;      // entries read in this pass
+  Look look_ = Look::kAll;      // this pass's
   Finding fault_;
   std::uint64_t onCrew_ = 0;
   unsigned passes_ = 0;

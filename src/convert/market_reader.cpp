@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "convert/market_data.h"
+#include "convert/market_stream.h"
 #include "matrix/load_rules.h"
 #include "work/work_crew.h"
 
@@ -368,8 +369,14 @@ void refuseFile(MarketRead& read, Finding fault) {
 class Reading {
  public:
   Reading(const fs::path& file, const MarketHeader& header, bool lower,
-          const WorkPlan& plan, WorkCrew& crew)
-      : file_(file), header_(header), lower_(lower), data_(file, header, plan, crew) {}
+          const WorkPlan& plan, WorkCrew& crew, TextOut* out)
+      : file_(file),
+        header_(header),
+        lower_(lower),
+        plan_(plan),
+        crew_(crew),
+        out_(out),
+        data_(file, header, plan, crew) {}
 
   void run(MarketRead& read);
   std::uint64_t entriesOnCrew() const { return data_.entriesOnCrew(); }
@@ -388,6 +395,9 @@ class Reading {
   const fs::path& file_;
   const MarketHeader& header_;
   const bool lower_;
+  const WorkPlan& plan_;
+  WorkCrew& crew_;
+  TextOut* const out_;
   MarketData data_;
   LowerArrays m_;
   std::vector<std::uint32_t> counts_;  // pass 1's counts, then pass 2's next places
@@ -397,8 +407,21 @@ class Reading {
 
 void Reading::run(MarketRead& read) {
   read.pattern = header_.field == MarketField::kPattern;
+  bool rowOrder = true;
+  if (out_ != nullptr && header_.format == MarketFormat::kCoordinate) {
+    switch (streamInRowOrder(data_, header_, lower_, crew_, plan_, *out_, read)) {
+      case Streamed::kWritten:
+      case Streamed::kRefused:
+        return;
+      case Streamed::kRowsOutOfOrder:
+        rowOrder = false;
+        break;
+      case Streamed::kNotStreamed:
+        break;
+    }
+  }
   bool inOrder = false;
-  if (!placeInOrder(read, inOrder)) return;
+  if (rowOrder && !placeInOrder(read, inOrder)) return;
   if (!inOrder && (!count(read) || !place(read))) return;
   if (!sortRows(read)) return;
   if (header_.symmetry == MarketSymmetry::kGeneral && above_ > 0) {
@@ -611,7 +634,7 @@ bool Reading::mirror(MarketRead& read) {
 }  // namespace
 
 MarketRead readMarket(const fs::path& file, bool lower, const WorkPlan& plan,
-                      WorkCrew& crew) {
+                      WorkCrew& crew, TextOut* out) {
   MarketRead read;
   std::ifstream in(file, std::ios_base::in | std::ios_base::binary);
   HeaderRead head = readMarketHeader(in);
@@ -619,7 +642,7 @@ MarketRead readMarket(const fs::path& file, bool lower, const WorkPlan& plan,
     refuseFile(read, head.fault);
     return read;
   }
-  Reading reading(file, *head.header, lower, plan, crew);
+  Reading reading(file, *head.header, lower, plan, crew, out);
   reading.run(read);
   read.entriesOnCrew = reading.entriesOnCrew();
   read.passes = reading.passes();

@@ -8,6 +8,7 @@
 
 #include "check/findings.h"
 #include "convert/market_header.h"
+#include "convert/text_out.h"
 #include "work/work_crew.h"
 #include "work/work_plan.h"
 
@@ -33,10 +34,18 @@ struct MarketRead {
   std::uint64_t zeros = 0;             // stored values exactly zero, diagonal too
   std::uint64_t diagonalNotGiven = 0;  // diagonal cells the file does not give: 0.0
   std::uint64_t leftOut = 0;           // with `lower`, entries above the diagonal
+  // OUT written as the file was read (market_stream.h), when a TextOut was
+  // given and the file is one that streams: then no matrix, but its order
+  // and its entries below the diagonal.
+  bool written = false;
+  std::uint32_t n = 0;
+  std::uint32_t nnz = 0;
   // How the work went: entries read on the crew's threads, over every pass;
-  // the passes over the data (one for entries in row order).
+  // the passes over the data (two for entries in row order); rounds of OUT
+  // formatted on the crew, when written here.
   std::uint64_t entriesOnCrew = 0;
   unsigned passes = 0;
+  std::uint64_t roundsOnCrew = 0;
 };
 
 // Reads the Matrix Market file `file`, a regular file, by `plan`, on `crew`
@@ -51,6 +60,10 @@ struct MarketRead {
 //   4. for a general matrix, every entry above the diagonal held to the one
 //      below that it mirrors, unless `lower` leaves them out.
 //
-// Memory runs out only as std::bad_alloc.
+// Given `out`, a file whose entries come in row order is written there as a
+// matrix file as it is read (market_stream.h), rather than read into arrays.
+//
+// Memory runs out only as std::bad_alloc; a write to `out` that fails throws
+// WriteFailed.
 MarketRead readMarket(const std::filesystem::path& file, bool lower, const WorkPlan& plan,
-                      WorkCrew& crew);
+                      WorkCrew& crew, TextOut* out = nullptr);

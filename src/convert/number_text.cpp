@@ -4,12 +4,57 @@
 
 namespace {
 
-// A 128-bit number as two halves.
-struct Wide {
+// The high and the low 64 bits of a 128-bit product.
+struct Product {
   std::uint64_t high, low;
 };
 
-Wide multiply(std::uint64_t a, std::uint64_t b) {
+// Characters in the bytes of a 64-bit word, the first in the lowest, as
+// shifts and masks see them; stored in that order.
+using Lanes = std::uint64_t;
+
+// A number below 10^17: its 17th digit and two pieces of eight.
+struct Pieces {
+  std::uint32_t top, middle, low;
+};
+
+// What 64-bit arithmetic costs decides how these are done: a 64-bit build
+// has 128-bit products and 64-bit products and quotients by constants in
+// single instructions; a 32-bit build makes them of 32-bit ones, or calls.
+#ifdef __SIZEOF_INT128__
+__extension__ typedef unsigned __int128 Wide;
+
+Product multiply(std::uint64_t a, std::uint64_t b) {
+  const Wide p = Wide{a} * b;
+  return {static_cast<std::uint64_t>(p >> 64), static_cast<std::uint64_t>(p)};
+}
+
+// Each piece by one product from the number: side by side, not one after
+// the other.
+Pieces piecesOf(std::uint64_t digits) {
+  const std::uint64_t high = digits / 100000000u;
+  const auto top = static_cast<std::uint32_t>(digits / 10000000000000000u);
+  return {top, static_cast<std::uint32_t>(high) - top * 100000000u,
+          static_cast<std::uint32_t>(digits - high * 100000000u)};
+}
+
+// The eight decimal digits of x < 10^8, a byte each: divisions within the
+// bytes of one 64-bit word, x / 10^4 in its halves, then / 100 as x 10486 /
+// 2^20 in each half, then / 10 as x 103 / 2^10 in each quarter, exact for
+// these x. Each quotient q and remainder r of a division by d are put side
+// by side as q + r x 2^b = x x 2^b - q x (d x 2^b - 1), one product.
+Lanes eightDigits(std::uint32_t x) {
+  const std::uint32_t high = x / 10000;
+  const Lanes halves = (Lanes{x} << 32) - high * ((Lanes{10000} << 32) - 1);
+  const Lanes hundreds = ((halves * 10486) >> 20) & 0x0000007F0000007Fu;
+  const Lanes pairs = (halves << 16) - hundreds * ((100 << 16) - 1);
+  const Lanes tens = ((pairs * 103) >> 10) & 0x000F000F000F000Fu;
+  return (pairs << 8) - tens * ((10 << 8) - 1);
+}
+#else
+// From 32-bit halves: each of the four products is one 32 x 32-bit
+// multiplication.
+Product multiply(std::uint64_t a, std::uint64_t b) {
   const std::uint64_t a0 = a & 0xFFFFFFFFu, a1 = a >> 32;
   const std::uint64_t b0 = b & 0xFFFFFFFFu, b1 = b >> 32;
   const std::uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
@@ -18,186 +63,272 @@ Wide multiply(std::uint64_t a, std::uint64_t b) {
           (middle << 32) | (p00 & 0xFFFFFFFFu)};
 }
 
-Wide add(Wide a, std::uint64_t b) {
-  const std::uint64_t low = a.low + b;
-  return {a.high + (low < b), low};
+// With one 64-bit division, by multiplication, and the rest in 32 bits.
+Pieces piecesOf(std::uint64_t digits) {
+  // digits / 10^8, exact for every 64-bit number: here below 10^9.
+  const auto high =
+      static_cast<std::uint32_t>(multiply(digits, 0xABCC77118461CEFDu).high >> 26);
+  const std::uint32_t top = high / 100000000u;
+  // The low digits in 32 bits: 2^32 > 10^8.
+  return {top, high - top * 100000000u,
+          static_cast<std::uint32_t>(digits) - high * 100000000u};
 }
 
-bool less(Wide a, Wide b) { return a.high != b.high ? a.high < b.high : a.low < b.low; }
-
-// a >> shift, for 0 < shift < 64, when it fits in 64 bits.
-std::uint64_t shiftDown(Wide a, int shift) {
-  return (a.high << (64 - shift)) | (a.low >> shift);
+// The four decimal digits of y < 10^4, a byte each, divided within the
+// bytes of a 32-bit word as eightDigits() does in 64 bits.
+std::uint32_t fourDigits(std::uint32_t y) {
+  const std::uint32_t hundreds = (y * 5243) >> 19;
+  const std::uint32_t pairs = (y << 16) - hundreds * ((100 << 16) - 1);
+  const std::uint32_t tens = ((pairs * 103) >> 10) & 0x000F000Fu;
+  return (pairs << 8) - tens * ((10 << 8) - 1);
 }
 
-// a << shift, for 0 < shift < 64.
-Wide shiftUp(std::uint64_t a, int shift) { return {a >> (64 - shift), a << shift}; }
-
-// Quotients by multiplication, exact for every 64-bit dividend.
-std::uint64_t tenth(std::uint64_t a) {
-  return multiply(a, 0xCCCCCCCCCCCCCCCDu).high >> 3;
+// The eight decimal digits of x < 10^8, a byte each.
+Lanes eightDigits(std::uint32_t x) {
+  const std::uint32_t high = x / 10000;
+  return fourDigits(high) | Lanes{fourDigits(x - high * 10000)} << 32;
 }
-std::uint64_t hundredMillionth(std::uint64_t a) {
-  return multiply(a, 0xABCC77118461CEFDu).high >> 26;
+#endif
+
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+void store(char* to, Lanes lanes) {
+  lanes = __builtin_bswap64(lanes);
+  std::memcpy(to, &lanes, sizeof lanes);
 }
+#else
+void store(char* to, Lanes lanes) { std::memcpy(to, &lanes, sizeof lanes); }
+#endif
 
-constexpr std::uint64_t kTens[] = {1u,
-                                   10u,
-                                   100u,
-                                   1000u,
-                                   10000u,
-                                   100000u,
-                                   1000000u,
-                                   10000000u,
-                                   100000000u,
-                                   1000000000u,
-                                   10000000000u,
-                                   100000000000u,
-                                   1000000000000u,
-                                   10000000000000u,
-                                   100000000000000u,
-                                   1000000000000000u,
-                                   10000000000000000u,
-                                   100000000000000000u,
-                                   1000000000000000000u,
-                                   10000000000000000000u};
+// The value m / 2^k (m of 53 bits) scaled by 10^p, where 10^(p-1) < 2^k <=
+// 10^p, is m x factor / 2^kPoint: factor = 5^p x 2^(kPoint - k + p), an
+// integer of 61 to 64 bits. One unit of m spans 1 to 10 units of it.
+// Scaled by 10^(p-1) it is m x tenth / 2^kPoint, tenth = factor / 10 an
+// integer too while p >= 1 (k >= kLeastK), and a quarter of it an integer
+// while k - p <= kPoint - 3 (k <= kMostK).
+constexpr int kPoint = 60;
+constexpr int kLeastK = 1, kMostK = 82;
+constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << kPoint) - 1;
+constexpr std::uint64_t kHalf = std::uint64_t{1} << (kPoint - 1);
 
-constexpr char kPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
+struct Scale {
+  std::uint64_t factor, tenth;
+  int p;
+};
 
-// The decimal digits of `digits` (below 10^18), ending at `end`; returns
-// their first.
-char* digitsBefore(char* end, std::uint64_t digits) {
-  std::uint64_t high = digits;
-  if (digits >= 100000000u) {
-    high = hundredMillionth(digits);
-    auto low = static_cast<std::uint32_t>(digits - high * 100000000u);
-    for (int i = 0; i < 4; ++i, low /= 100) {
-      end -= 2;
-      std::memcpy(end, kPairs + 2 * (low % 100), 2);
-    }
+struct Scales {
+  Scale of[kMostK + 1];
+};
+
+constexpr Scales makeScales() {
+  Scales scales{};
+  for (int k = kLeastK; k <= kMostK; ++k) {
+    // ceil(k log10 2), exact for these k.
+    const int p = (k * 78913 + (1 << 18) - 1) >> 18;
+    std::uint64_t factor = 1;
+    for (int i = 0; i < p; ++i) factor *= 5;
+    factor <<= kPoint - k + p;
+    scales.of[k] = {factor, factor / 10, p};
   }
-  auto rest = static_cast<std::uint32_t>(high);
-  for (; rest >= 100; rest /= 100) {
-    end -= 2;
-    std::memcpy(end, kPairs + 2 * (rest % 100), 2);
-  }
-  if (rest >= 10) {
-    end -= 2;
-    std::memcpy(end, kPairs + 2 * rest, 2);
-  } else {
-    *--end = static_cast<char>('0' + rest);
-  }
-  return end;
+  return scales;
 }
 
-// digits x 10^exponent, as printf would with %f or %e, whichever is shorter
-// (%f when they are as long), and without a sign.
-char* layOut(char* to, const char* digits, int count, int exponent) {
-  const int scientific = exponent + count - 1;
-  const int magnitude = scientific < 0 ? -scientific : scientific;
-  const int fixedBytes = exponent >= 0          ? count + exponent
-                         : count + exponent > 0 ? count + 1
-                                                : 2 - exponent;
-  const int scientificBytes = count + (count > 1) + 2 + (magnitude >= 100 ? 3 : 2);
-  const auto copy = [&to](const char* from, int bytes) {
-    std::memcpy(to, from, static_cast<std::size_t>(bytes));
-    to += bytes;
+constexpr Scales kScales = makeScales();
+
+// A scaled value: whole + fraction / 2^kPoint.
+struct Scaled {
+  std::uint64_t whole, fraction;
+};
+
+Scaled scale(std::uint64_t m, std::uint64_t factor) {
+  const Product p = multiply(m, factor);
+  return {(p.high << (64 - kPoint)) | (p.low >> kPoint), p.low & kFractionMask};
+}
+
+// The integer nearest, a tie going to the even one.
+std::uint64_t nearest(Scaled v) {
+  return v.whole + ((v.fraction + kHalf - 1 + (v.whole & 1)) >> kPoint);
+}
+
+// The digits of a shortest text, and the power of ten that scales them:
+// the value is digits x 10^-p.
+struct Decimal {
+  std::uint64_t digits;
+  int p;
+};
+
+// The shortest decimal that reads back as m / 2^k, m of 53 bits with the
+// top one set but not only that one, kLeastK <= k <= kMostK.
+//
+// Every number closer to the value than halfway to its neighbours, a unit
+// of m away, reads back as it (halfway too when m is even, but halfway has
+// k + 1 binary places, more than the p decimal places of any number here,
+// so it is never one of them). Scaled
+// by 10^p, those numbers span t = 10^p / 2^k units (1 < t < 10), the value
+// in the middle. As t < 10, at most one multiple of ten lies among them: it
+// is the one shortest text when there is one. Scaled by 10^(p-1), they
+// span less than one unit, so it is the integer below the value when they
+// reach down to it, or the one above when they reach up to it. Otherwise
+// the integers among them are all as long, and the nearest to the value,
+// within half a unit of it, is among them.
+//
+// Every choice is made by arithmetic, not branches: which way it goes
+// changes from value to value.
+Decimal shortest(std::uint64_t m, int k) {
+  const Scale& s = kScales.of[k];
+  const Scaled tenths = scale(m, s.tenth);
+  const std::uint64_t reach = s.tenth >> 1;
+  // Down to the integer below when reach - fraction >= 0 (both are below
+  // 2^62, so that the top bit of the difference is its sign), up to the one
+  // above when fraction + reach >= 2^kPoint.
+  const std::uint64_t down = 1 - ((reach - tenths.fraction) >> 63);
+  const std::uint64_t up = (tenths.fraction + reach) >> kPoint;
+  const std::uint64_t ten = (tenths.whole + up) * 10;
+  const std::uint64_t near = nearest(scale(m, s.factor));
+  return {near ^ ((near ^ ten) & -(down | up)), s.p};
+}
+
+// The numbers that read back as a power of two, scaled: the integers
+// from `first` to `last`.
+struct Span {
+  std::uint64_t first, last;
+};
+
+// A unit of m is `unit` / 2^kPoint scaled; below the power of two the
+// double is half as far as above it, and the bounds, halfway, are never
+// numbers here, as they have k + 1 and k + 2 binary places.
+Span readingBack(Scaled v, std::uint64_t unit) {
+  const std::uint64_t upper = v.fraction + (unit >> 1);
+  const std::uint64_t lower = v.fraction + (std::uint64_t{8} << kPoint) - (unit >> 2);
+  // The lower bound is never an integer: the first integer is above it.
+  return {v.whole - 7 + (lower >> kPoint), v.whole + (upper >> kPoint)};
+}
+
+// The same for m = 2^52, 2^(52-k): the numbers that read back span 3t / 4
+// units, the value a third of the way. At most one multiple of ten still
+// lies among them, the shortest; otherwise the nearest integer among them,
+// which is the first of them when the one nearest the value is below them.
+// There is always an integer among them: for k <= 75, m x 10^p / 2^k is
+// itself one, and the spans of the powers of two below 2^-23 hold one
+// too (the tests try every one).
+Decimal shortestOfPowerOfTwo(int k) {
+  const Scale& s = kScales.of[k];
+  const std::uint64_t m = std::uint64_t{1} << 52;
+  const Span tens = readingBack(scale(m, s.tenth), s.tenth);
+  if (tens.first <= tens.last) return {tens.last * 10, s.p};
+  const Scaled v = scale(m, s.factor);
+  const std::uint64_t near = nearest(v), first = readingBack(v, s.factor).first;
+  return {near < first ? first : near, s.p};
+}
+
+constexpr Lanes kZeros = 0x3030303030303030u;   // '0' in every byte
+constexpr Lanes kPoints = 0x2E2E2E2E2E2E2E2Eu;  // '.'
+
+// The decimal digits of a number from 10^15 up to below 10^17, without a
+// leading zero, in three words and followed by '0's; how many there are,
+// and how many to the last that is not a zero.
+struct DigitText {
+  Lanes word[3];
+  int all, count;
+};
+
+DigitText digitText(std::uint64_t digits) {
+  const Pieces pieces = piecesOf(digits);
+  const Lanes middle = eightDigits(pieces.middle), low = eightDigits(pieces.low);
+  // The last digit is in the highest byte. Below 10^16, 10^15 <= digits
+  // puts one that is not a zero among the middle digits.
+  const int zeros = low != 0      ? __builtin_clzll(low) / 8
+                    : middle != 0 ? 8 + __builtin_clzll(middle) / 8
+                                  : 16;
+  const Lanes m = middle | kZeros, l = low | kZeros;
+  // 16 or 17 digits, by arithmetic rather than a branch: which it is
+  // changes from value to value.
+  const int seventeen = static_cast<int>((pieces.top + 15) >> 4);  // top <= 9
+  const int shift = 8 * seventeen;
+  const Lanes top = (pieces.top | kZeros) & (0xFFu & -Lanes(seventeen));
+  return {{(m << shift) | top, (l << shift) | (m >> 56 & -Lanes(seventeen)),
+           (kZeros << shift) | (l >> 56 & -Lanes(seventeen))},
+          16 + seventeen,
+          16 + seventeen - zeros};
+}
+
+// The three words of a text at `to`, with a point put before its
+// character `at`, 0 < at <= 16: the characters from there on move up one.
+void storeWithPoint(char* to, const Lanes (&text)[3], int at) {
+  const Lanes moved1 = text[1] << 8 | text[0] >> 56,
+              moved2 = text[2] << 8 | text[1] >> 56;
+  const int byte = 8 * (at % 8);
+  const Lanes before = (Lanes{1} << byte) - 1, upTo = before << 8 | 0xFFu;
+  const auto pointIn = [before, upTo](Lanes word, Lanes moved) {
+    return (word & before) | (kPoints & upTo & ~before) | (moved & ~upTo);
   };
-  if (fixedBytes <= scientificBytes) {
-    if (exponent >= 0) {
-      copy(digits, count);
-      for (int z = 0; z < exponent; ++z) *to++ = '0';
-    } else if (count + exponent > 0) {
-      const int point = count + exponent;
-      copy(digits, point);
-      *to++ = '.';
-      copy(digits + point, count - point);
-    } else {
-      *to++ = '0';
-      *to++ = '.';
-      for (int z = 0; z < -exponent - count; ++z) *to++ = '0';
-      copy(digits, count);
-    }
-    return to;
+  if (at < 8) {
+    store(to, pointIn(text[0], text[0] << 8));
+    store(to + 8, moved1);
+    store(to + 16, moved2);
+  } else if (at < 16) {
+    store(to, text[0]);
+    store(to + 8, pointIn(text[1], moved1));
+    store(to + 16, moved2);
+  } else {
+    store(to, text[0]);
+    store(to + 8, text[1]);
+    store(to + 16, pointIn(text[2], moved2));
   }
-  *to++ = digits[0];
-  if (count > 1) {
-    *to++ = '.';
-    copy(digits + 1, count - 1);
+}
+
+// digits x 10^-p, as printf would with %f or %e, whichever is shorter (%f
+// when they are as long), and without a sign, written in whole words from
+// `to` on: 24 bytes at most. For values from 2^-30 to below 2^52, the
+// integers have at most 16 digits, a number below 1 given with %f at most
+// three zeros after the point (with four, %e is shorter), and %e's
+// exponents one or two digits.
+char* layOut(char* to, std::uint64_t digits, int p) {
+  const DigitText text = digitText(digits);
+  const int count = text.count;
+  // The digits before the point; %e's exponent is point - 1.
+  const int point = text.all - p;
+  if (point > 0 && point < count) {
+    storeWithPoint(to, text.word, point);
+    return to + count + 1;
   }
-  *to++ = 'e';
-  *to++ = scientific < 0 ? '-' : '+';
-  if (magnitude >= 100) *to++ = static_cast<char>('0' + magnitude / 100);
-  *to++ = static_cast<char>('0' + magnitude / 10 % 10);
-  *to++ = static_cast<char>('0' + magnitude % 10);
-  return to;
+  const int scientificBytes = count + (count > 1) + 4;
+  if (point >= count && point <= scientificBytes) {
+    // An integer: the zeros after the digits are the number's own.
+    store(to, text.word[0]);
+    store(to + 8, text.word[1]);
+    return to + point;
+  }
+  if (point <= 0 && 2 - point + count <= scientificBytes) {
+    store(to, (kZeros & ~Lanes{0xFF00}) | Lanes{'.'} << 8);  // "0.000000"
+    char* const at = to + 2 - point;
+    store(at, text.word[0]);
+    store(at + 8, text.word[1]);
+    at[16] = static_cast<char>(text.word[2] & 0xFF);
+    return at + count;
+  }
+  storeWithPoint(to, text.word, 1);
+  to += count + (count > 1);
+  const int magnitude = point > 0 ? point - 1 : 1 - point;
+  const char tail[4] = {'e', point > 0 ? '+' : '-',
+                        static_cast<char>('0' + magnitude / 10),
+                        static_cast<char>('0' + magnitude % 10)};
+  std::memcpy(to, tail, sizeof tail);
+  return to + sizeof tail;
 }
 
 }  // namespace
 
-// The value is m / 2^k exactly. The doubles nearest it are a unit of its
-// last binary place away (half of one below a power of two), and every
-// number closer to it than halfway reads back as it; halfway reads back as
-// it when m is even. Scaled by 10^p, those numbers span 2 to 20 units, so
-// the integers among them, the values that read back written with the
-// point after the p-th decimal, are had exactly with one 64 x 64-bit
-// product. Digits are dropped from their end while a number with one digit
-// fewer is still among them; of those that remain, the nearest to the
-// value is the shortest text, a tie going to the even one. The value lies
-// halfway along their span (a third of the way, below a power of two), so
-// the integer nearest it is always one of them.
 char* putShortestInRange(char* to, double value) {
   std::uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
-  const unsigned biased = static_cast<unsigned>(bits >> 52) & 0x7FFu;
+  const int biased = static_cast<int>(bits >> 52) & 0x7FF;
   const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
-  if (biased == 0 || biased == 0x7FF) return nullptr;
-  const int k = 1075 - static_cast<int>(biased);
-  const bool closerBelow = fraction == 0 && biased > 1;
-  // In units of 2^-shift: the value, and the reach below and above it.
-  const int shift = k + (closerBelow ? 2 : 1);
-  if (k < 0 || shift > 60) return nullptr;
-  const std::uint64_t m = fraction | (std::uint64_t{1} << 52);
-  const bool halfwayReads = (m & 1) == 0;
-  const std::uint64_t middle = m << (closerBelow ? 2 : 1);
-  // 10^p >= 2^shift > 10^(p-1).
-  const int p = (shift * 78913 + (1 << 18) - 1) >> 18;
-  const std::uint64_t ten = kTens[p];
-  const Wide scaled = multiply(middle, ten);
-  const std::uint64_t mask = (std::uint64_t{1} << shift) - 1;
-  const std::uint64_t whole = shiftDown(scaled, shift);
-  const std::uint64_t rest = scaled.low & mask;
-  const Wide low{scaled.high - (scaled.low < ten), scaled.low - ten};
-  const Wide high = closerBelow ? add(add(scaled, ten), ten) : add(scaled, ten);
-  const bool lowExact = (low.low & mask) == 0, highExact = (high.low & mask) == 0;
-  const std::uint64_t first = shiftDown(low, shift) + (!halfwayReads || !lowExact);
-  const std::uint64_t last = shiftDown(high, shift) - (!halfwayReads && highExact);
-
-  std::uint64_t below = first - 1, top = last, quotient = whole;
-  int dropped = 0;
-  for (;;) {
-    const std::uint64_t nextTop = tenth(top), nextBelow = tenth(below);
-    if (nextTop <= nextBelow) break;
-    top = nextTop;
-    below = nextBelow;
-    quotient = tenth(quotient);
-    ++dropped;
-  }
-  // Twice what was dropped, against the unit of the last digit kept.
-  const std::uint64_t remainder = whole - quotient * kTens[dropped];
-  const Wide dropped2 = shiftUp(remainder, shift);
-  const Wide twice{(dropped2.high << 1) | ((dropped2.low | rest) >> 63),
-                   (dropped2.low | rest) << 1};
-  const Wide unit = shiftUp(kTens[dropped], shift);
-  const std::uint64_t digits =
-      quotient + (less(unit, twice) || (!less(twice, unit) && (quotient & 1) != 0));
-
-  char text[20];
-  char* const end = text + sizeof text;
-  const char* const begin = digitsBefore(end, digits);
-  if (bits >> 63) *to++ = '-';
-  return layOut(to, begin, static_cast<int>(end - begin), dropped - p);
+  // Zeros and subnormals have k = 1075, infinities and NaNs k = -972.
+  const int k = 1075 - biased;
+  if (k < kLeastK || k > kMostK) return nullptr;
+  const Decimal decimal = fraction != 0 ? shortest(fraction | (std::uint64_t{1} << 52), k)
+                                        : shortestOfPowerOfTwo(k);
+  *to = '-';
+  to += bits >> 63;
+  return layOut(to, decimal.digits, decimal.p);
 }

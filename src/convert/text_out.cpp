@@ -19,12 +19,7 @@ bool OutputText::create(const std::filesystem::path& target, bool ownThread) {
   if (!file_.create(target)) return false;
   if (ownThread) {
     job_ = [this](unsigned) {
-      for (const TextPiece& piece : writing_) {
-        if (!file_.write(piece.data, piece.size)) {
-          failed_ = true;
-          return;
-        }
-      }
+      if (!file_.write(writing_.data(), writing_.size())) failed_ = true;
     };
     writer_ = std::make_unique<WorkCrew>(1);
   }
@@ -61,8 +56,7 @@ void OutputText::handOver(const std::vector<TextPiece>& pieces) {
   if (!gathered.empty()) writing_.push_back({gathered.data(), gathered.size()});
   writing_.insert(writing_.end(), pieces.begin(), pieces.end());
   if (writer_ == nullptr || writer_->size() == 0) {
-    for (const TextPiece& piece : writing_)
-      if (!file_.write(piece.data, piece.size)) throw WriteFailed();
+    if (!file_.write(writing_.data(), writing_.size())) throw WriteFailed();
     gathered.clear();
     return;
   }

@@ -15,10 +15,7 @@
 struct WriteFailed {};
 
 // Text that stays where it is while it is written.
-struct TextPiece {
-  const char* data = nullptr;
-  std::size_t size = 0;
-};
+using TextPiece = ReplacingFile::Piece;
 
 class TextOut {
  public:

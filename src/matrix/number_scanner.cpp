@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "matrix/characters.h"
+#include "matrix/decimal_double.h"
 #include "platform/progress.h"
 #include "platform/text_mode.h"
 
@@ -308,8 +309,11 @@ const char* NumberScanner::plainInt32(const char* first, const char* last,
 
 // The common case without collecting: a plain number that converts in range
 // and is followed by whitespace is the very text the stream would collect.
+// Most are told by readDecimal; the rest, and all it leaves, by from_chars.
 const char* NumberScanner::plainDouble(const char* first, const char* last,
                                        double& value) {
+  const char* end = nullptr;
+  if (readDecimal(first, last, value, end) != DecimalPath::kUndecided) return end;
   const char* p = first;
   if (*p == '-') ++p;
   if (p == last || !(isDigit(*p) || *p == '.')) return nullptr;
@@ -402,6 +406,7 @@ double NumberScanner::convertDouble(const char* first, const char* last, bool& f
                                     bool& underflowed) {
   if (first != last && *first == '+') ++first;
   double v = 0.0;
+  if (readWholeDecimal(first, last, v) != DecimalPath::kUndecided) return v;
   const auto result = std::from_chars(first, last, v);
   if (result.ec == std::errc::invalid_argument || result.ptr != last) {
     failed = true;

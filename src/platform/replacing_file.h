@@ -19,6 +19,15 @@ class ReplacingFile {
   bool create(const std::filesystem::path& target);
   // All `size` bytes, or false.
   bool write(const char* data, std::size_t size);
+  // Text to be written from where it is.
+  struct Piece {
+    const char* data = nullptr;
+    std::size_t size = 0;
+  };
+  // All the pieces' bytes, in order, or false; where the system can, many
+  // pieces to a call, up to about a MiB: a write that took them one at a
+  // time took the file's pages in smaller pieces, and twice the time.
+  bool write(const Piece* pieces, std::size_t count);
   // Closes the file, which stays under its own name until the object goes;
   // false when what was written may not all be on disk.
   bool close();

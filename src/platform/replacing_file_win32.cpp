@@ -51,6 +51,12 @@ bool ReplacingFile::write(const char* data, std::size_t size) {
   return true;
 }
 
+bool ReplacingFile::write(const Piece* pieces, std::size_t count) {
+  for (std::size_t k = 0; k < count; ++k)
+    if (!write(pieces[k].data, pieces[k].size)) return false;
+  return true;
+}
+
 bool ReplacingFile::close() {
   if (handle_ == -1) return !failed_ && !path_.empty();
   const bool closed = CloseHandle(handleOf(handle_)) != FALSE;

@@ -26,7 +26,7 @@ struct WorkPlan {
   std::uint64_t maxCellsPerEntry = 16;
   std::uint64_t minPictureEntries = 1u << 18;  // fewer are drawn on this thread
   // Bytes of a Matrix Market file's data read and parsed at a time.
-  std::size_t marketBatch = 4u << 20;
+  std::size_t marketBatch = 8u << 20;
   // Lines (or values) of a converted file that one thread formats at a time.
   std::size_t writeShare = 1u << 13;
 };
