@@ -209,6 +209,21 @@ MarketData::MarketData(const std::filesystem::path& file, const MarketHeader& he
     faults_.push_back(std::make_unique<ShareFault>());
   texts_.resize(shares());
   unread_.resize(shares());
+  // The shares' texts, made and written here at once for as much as a batch
+  // of this file takes: threads that took the pages of theirs as they first
+  // read into them waited on each other for the system's tables of pages
+  // (under Wine the first reading of a file took twice as long for it).
+  std::error_code error;
+  const std::uint64_t size = std::filesystem::file_size(file, error);
+  if (error) return;
+  const std::uint64_t batch = std::min<std::uint64_t>(plan.marketBatch, size);
+  const std::size_t room =
+      static_cast<std::size_t>(batch / shares()) + 2 + kLineRest + 1 + kSlack;
+  for (ShareText& text : texts_) {
+    text.text.reset(new char[room]);
+    std::memset(text.text.get(), 0, room);
+    text.capacity = room;
+  }
 }
 
 MarketData::~MarketData() = default;
