@@ -138,26 +138,13 @@ bool numberText(const char* p, const char* last, bool integer) {
 
 // What a share's entries hold, for the stages to take it in at a glance.
 void summarize(EntryShare& share) {
-  share.below = share.above = 0;
-  share.firstRow = share.lastRow = 0;
-  share.firstColumn = share.lastColumn = 0;
-  share.rowOrder = share.cellOrder = true;
+  static_cast<ShareSummary&>(share) = ShareSummary{};
   share.onDiagonal.clear();
   const std::vector<MarketEntry>& entries = share.entries;
   for (std::size_t k = 0; k < entries.size(); ++k) {
     const MarketEntry& e = entries[k];
     if (e.column < e.row) {
-      if (share.below++ == 0) {
-        share.firstRow = e.row;
-        share.firstColumn = e.column;
-      } else {
-        share.rowOrder = share.rowOrder && e.row >= share.lastRow;
-        share.cellOrder =
-            share.cellOrder && (e.row > share.lastRow ||
-                                (e.row == share.lastRow && e.column > share.lastColumn));
-      }
-      share.lastRow = e.row;
-      share.lastColumn = e.column;
+      share.addBelow(e);
     } else if (e.column == e.row) {
       share.onDiagonal.push_back(static_cast<std::uint32_t>(k));
     } else {
@@ -455,26 +442,13 @@ void MarketData::parse(unsigned s) {
   const bool writing = look_ == Look::kPairs;
   char* to = pairs.data.get();
   const char* room = to + pairs.capacity;
-  EntryShare found;
+  ShareSummary found;
   std::uint64_t count = 0, zeros = 0;
   const auto keep = [&](const MarketEntry& e) {
     ++count;
     if (e.column < e.row) {
-      if (found.below == 0) {
-        found.firstRow = e.row;
-        found.firstColumn = e.column;
-        rowChanges.push_back({e.row, 0});
-      } else {
-        found.rowOrder = found.rowOrder && e.row >= found.lastRow;
-        found.cellOrder =
-            found.cellOrder && (e.row > found.lastRow ||
-                                (e.row == found.lastRow && e.column > found.lastColumn));
-        if (e.row != found.lastRow)
-          rowChanges.push_back({e.row, static_cast<std::uint32_t>(found.below)});
-      }
-      found.lastRow = e.row;
-      found.lastColumn = e.column;
-      ++found.below;
+      const auto before = static_cast<std::uint32_t>(found.below);
+      if (found.addBelow(e)) rowChanges.push_back({e.row, before});
       if (!writing) return;
       zeros += e.value == 0.0;
       if (static_cast<std::size_t>(room - to) < kPairBytes) {
@@ -501,14 +475,7 @@ void MarketData::parse(unsigned s) {
   pairs.size = writing ? static_cast<std::size_t>(to - pairs.data.get()) : 0;
   share.count = count;
   share.zeros = zeros;
-  share.below = found.below;
-  share.above = found.above;
-  share.firstRow = found.firstRow;
-  share.lastRow = found.lastRow;
-  share.firstColumn = found.firstColumn;
-  share.lastColumn = found.lastColumn;
-  share.rowOrder = found.rowOrder;
-  share.cellOrder = found.cellOrder;
+  static_cast<ShareSummary&>(share) = found;
 }
 
 // Share s of the batch from `from`, where a line begins, read with part w's

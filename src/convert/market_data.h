@@ -51,27 +51,50 @@ struct PairText {
   std::size_t size = 0;
 };
 
-// One share of a batch: its entries in file order, the first of them entry
-// `first` (from 0) of the data, and what they hold, found as they are read.
-// A look at the rows, or a pass that writes pairs, keeps only the entries on
-// the diagonal, and where rows begin among those below it; the pass that
-// writes pairs keeps the text of those as the matrix file's pairs
-// (matrix_file_writer.h), and how many of them are zero.
-struct EntryShare {
-  std::vector<MarketEntry> entries;
-  std::uint64_t count = 0;  // entries read, kept or not
-  std::vector<RowChange> rowChanges;
-  PairText pairs;
-  std::uint64_t zeros = 0;
-  std::uint64_t first = 0;
+// What a share's entries below the diagonal and above it are, found as they
+// are read, for the stages to take the share in at a glance.
+struct ShareSummary {
   std::uint64_t below = 0;     // entries below the diagonal
   std::uint64_t above = 0;     // and above it
   std::uint32_t firstRow = 0;  // the rows of the first and the last below it
   std::uint32_t lastRow = 0;
   std::uint32_t firstColumn = 0;  // and their columns
   std::uint32_t lastColumn = 0;
-  bool rowOrder = true;                   // the entries below it come in row order
-  bool cellOrder = true;                  // and each row's columns ascend
+  bool rowOrder = true;   // the entries below it come in row order
+  bool cellOrder = true;  // and each row's columns ascend
+
+  // Entry e, below the diagonal, after those before it; true when it begins
+  // a row of the share's.
+  bool addBelow(const MarketEntry& e) {
+    const bool rowBegins = below == 0 || e.row != lastRow;
+    if (below == 0) {
+      firstRow = e.row;
+      firstColumn = e.column;
+    } else {
+      rowOrder = rowOrder && e.row >= lastRow;
+      cellOrder =
+          cellOrder && (e.row > lastRow || (e.row == lastRow && e.column > lastColumn));
+    }
+    lastRow = e.row;
+    lastColumn = e.column;
+    ++below;
+    return rowBegins;
+  }
+};
+
+// One share of a batch: its entries in file order, the first of them entry
+// `first` (from 0) of the data, and what they hold (ShareSummary).
+// A look at the rows, or a pass that writes pairs, keeps only the entries on
+// the diagonal, and where rows begin among those below it; the pass that
+// writes pairs keeps the text of those as the matrix file's pairs
+// (matrix_file_writer.h), and how many of them are zero.
+struct EntryShare : ShareSummary {
+  std::vector<MarketEntry> entries;
+  std::uint64_t count = 0;  // entries read, kept or not
+  std::vector<RowChange> rowChanges;
+  PairText pairs;
+  std::uint64_t zeros = 0;
+  std::uint64_t first = 0;
   std::vector<std::uint32_t> onDiagonal;  // where those on the diagonal are
   unsigned readBy = 0;                    // the part whose thread read it
 };

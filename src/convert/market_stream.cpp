@@ -14,10 +14,6 @@
 
 namespace {
 
-// Where the first reading stops, or kWritten while the file is still one
-// that streams.
-using Outcome = Streamed;
-
 // Reading 1: the rows' starts and the diagonal, the entries below it held to
 // row order and each row's columns to ascending order. Each batch's shares are
 // held to the order by what they hold and given their first places here;
@@ -37,18 +33,18 @@ class RowsStage final : public EntryStage {
   }
 
   void prepare(const std::vector<EntryShare>& shares) override {
-    for (std::size_t s = 0; s < shares.size() && outcome_ == Outcome::kWritten; ++s) {
+    for (std::size_t s = 0; s < shares.size() && outcome_ == Streamed::kWritten; ++s) {
       const EntryShare& share = shares[s];
       firsts_[s] = placed_;
       if (share.below > 0) {
         if (!share.rowOrder || share.firstRow < row_) {
-          outcome_ = Outcome::kRowsOutOfOrder;
+          outcome_ = Streamed::kRowsOutOfOrder;
           return;
         }
         if (!share.cellOrder ||
             (share.firstRow == row_ && share.firstColumn <= column_) ||
             share.below > kMostEntries - placed_) {
-          outcome_ = Outcome::kNotStreamed;
+          outcome_ = Streamed::kNotStreamed;
           return;
         }
         // The rows that begin at this share's first entry, and at none of it.
@@ -62,20 +58,20 @@ class RowsStage final : public EntryStage {
         const MarketEntry& e = share.entries[k];
         double& d = diag[e.row];
         if (!std::isnan(d)) {
-          outcome_ = Outcome::kNotStreamed;
+          outcome_ = Streamed::kNotStreamed;
           return;
         }
         d = e.value;
       }
       if (share.above > 0 && mirrored_) {
-        outcome_ = Outcome::kNotStreamed;
+        outcome_ = Streamed::kNotStreamed;
         return;
       }
       above_ += share.above;
     }
   }
   void take(const std::vector<EntryShare>& shares, unsigned w, unsigned) override {
-    if (outcome_ != Outcome::kWritten) return;
+    if (outcome_ != Streamed::kWritten) return;
     for (std::size_t s = 0; s < shares.size(); ++s) {
       const EntryShare& share = shares[s];
       if (share.readBy != w || share.below == 0) continue;
@@ -88,9 +84,9 @@ class RowsStage final : public EntryStage {
       }
     }
   }
-  bool stopped(Finding&) override { return outcome_ != Outcome::kWritten; }
+  bool stopped(Finding&) override { return outcome_ != Streamed::kWritten; }
 
-  Outcome outcome() const { return outcome_; }
+  Streamed outcome() const { return outcome_; }
   // After the reading: the rows after the last entry; the entries.
   std::uint32_t finish() {
     for (std::uint64_t i = std::uint64_t{row_} + 1; i <= std::uint64_t{n_} + 1; ++i)
@@ -114,7 +110,7 @@ class RowsStage final : public EntryStage {
   std::uint64_t placed_ = 0;
   std::uint32_t row_ = 0, column_ = 0;  // the last entry's cell; row 0 before any
   std::uint64_t above_ = 0;
-  Outcome outcome_ = Outcome::kWritten;
+  Streamed outcome_ = Streamed::kWritten;  // why the look stopped; kWritten: it goes on
 };
 
 // Reading 2: each share's entries below the diagonal written as pairs by the
