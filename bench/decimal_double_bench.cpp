@@ -5,31 +5,13 @@
 
 #include <charconv>
 #include <cstdlib>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "bench/dense_values.h"
 #include "matrix/number_scanner.h"
 
 namespace {
-
-// `count` values like the dense workload's (17 significant digits as
-// %.17g writes them, magnitudes 0.001 to 1000, either sign), each followed
-// by a space: the same text every time.
-std::string denseValuesText(std::size_t count) {
-  std::mt19937_64 random(12345u);
-  std::uniform_real_distribution<double> magnitude(0.001, 1000.0);
-  std::string text;
-  char value[32];
-  for (std::size_t i = 0; i < count; ++i) {
-    const double v = (random() & 1 ? -1.0 : 1.0) * magnitude(random);
-    text.append(value, std::to_chars(value, value + sizeof value, v,
-                                     std::chars_format::general, 17)
-                           .ptr);
-    text += ' ';
-  }
-  return text;
-}
 
 constexpr std::size_t kValues = 1 << 16;
 

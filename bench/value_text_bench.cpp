@@ -3,22 +3,12 @@
 #include <benchmark/benchmark.h>
 
 #include <charconv>
-#include <random>
 #include <vector>
 
+#include "bench/dense_values.h"
 #include "convert/number_text.h"
 
 namespace {
-
-// Values as the dense workload holds them (make_matrix.cpp): magnitudes
-// 0.001 to 1000 drawn uniformly, either sign, mostly 16 or 17 digits long.
-std::vector<double> denseWorkloadValues(std::size_t count) {
-  std::mt19937_64 random(12345u);
-  std::uniform_real_distribution<double> magnitude(0.001, 1000.0);
-  std::vector<double> values(count);
-  for (double& v : values) v = (random() & 1 ? -1.0 : 1.0) * magnitude(random);
-  return values;
-}
 
 const std::vector<double>& values() {
   static const std::vector<double> held = denseWorkloadValues(1 << 16);
