@@ -19,8 +19,9 @@ set(TRITABLE_MAY_USE_texts "")
 
 # Outside src/: the helpers of tests/support, included as "support/file.h",
 # which the fuzz targets link too, so not the run's sequence; the tests; the
-# fuzz targets, which link no run's sequence either; the benchmarks, which
-# build without the tests and so without their helpers.
+# fuzz targets, which link no run's sequence either; the benchmarks (and their
+# own helpers, as "bench/file.h"), which build without the tests and so
+# without their helpers.
 set(TRITABLE_MAY_USE_support convert check report matrix work platform texts)
 set(TRITABLE_MAY_USE_tests ${TRITABLE_FOLDERS} support)
 set(TRITABLE_MAY_USE_fuzz ${TRITABLE_MAY_USE_support} support)
