@@ -144,6 +144,14 @@ Scaled scale(std::uint64_t m, std::uint64_t factor) {
   return {(p.high << (64 - kPoint)) | (p.low >> kPoint), p.low & kFractionMask};
 }
 
+// Ten times a scaled value: factor is ten times tenth, so this is the value
+// scaled by 10^p without a second wide product. The fraction is below
+// 2^kPoint, ten of it below 2^64.
+Scaled timesTen(Scaled v) {
+  const std::uint64_t fraction = v.fraction * 10;
+  return {v.whole * 10 + (fraction >> kPoint), fraction & kFractionMask};
+}
+
 // The integer nearest, a tie going to the even one.
 std::uint64_t nearest(Scaled v) {
   return v.whole + ((v.fraction + kHalf - 1 + (v.whole & 1)) >> kPoint);
@@ -183,7 +191,7 @@ Decimal shortest(std::uint64_t m, int k) {
   const std::uint64_t down = 1 - ((reach - tenths.fraction) >> 63);
   const std::uint64_t up = (tenths.fraction + reach) >> kPoint;
   const std::uint64_t ten = (tenths.whole + up) * 10;
-  const std::uint64_t near = nearest(scale(m, s.factor));
+  const std::uint64_t near = nearest(timesTen(tenths));
   return {near ^ ((near ^ ten) & -(down | up)), s.p};
 }
 
