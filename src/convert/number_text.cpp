@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#ifndef __SIZEOF_INT128__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The high and the low 64 bits of a 128-bit product.
@@ -74,20 +78,6 @@ Pieces piecesOf(std::uint64_t digits) {
           static_cast<std::uint32_t>(digits) - high * 100000000u};
 }
 
-// The four decimal digits of y < 10^4, a byte each, divided within the
-// bytes of a 32-bit word as eightDigits() does in 64 bits.
-std::uint32_t fourDigits(std::uint32_t y) {
-  const std::uint32_t hundreds = (y * 5243) >> 19;
-  const std::uint32_t pairs = (y << 16) - hundreds * ((100 << 16) - 1);
-  const std::uint32_t tens = ((pairs * 103) >> 10) & 0x000F000Fu;
-  return (pairs << 8) - tens * ((10 << 8) - 1);
-}
-
-// The eight decimal digits of x < 10^8, a byte each.
-Lanes eightDigits(std::uint32_t x) {
-  const std::uint32_t high = x / 10000;
-  return fourDigits(high) | Lanes{fourDigits(x - high * 10000)} << 32;
-}
 #endif
 
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
@@ -228,12 +218,18 @@ Decimal shortestOfPowerOfTwo(int k) {
   return {near < first ? first : near, s.p};
 }
 
-constexpr Lanes kZeros = 0x3030303030303030u;   // '0' in every byte
-constexpr Lanes kPoints = 0x2E2E2E2E2E2E2E2Eu;  // '.'
+constexpr Lanes kZeros = 0x3030303030303030u;  // '0' in every byte
 
 // The decimal digits of a number from 10^15 up to below 10^17, without a
-// leading zero, in three words and followed by '0's; how many there are,
-// and how many to the last that is not a zero.
+// leading zero, followed by '0's; how many there are, and how many to the
+// last that is not a zero. storeText() stores the first 17 characters,
+// storeWithPoint() them with a point. A 64-bit build holds them in words;
+// in a 32-bit one, the words' shifts take several instructions each and
+// the words do not stay in registers, so they are made and moved in SSE2
+// registers instead.
+#ifdef __SIZEOF_INT128__
+constexpr Lanes kPoints = 0x2E2E2E2E2E2E2E2Eu;  // '.'
+
 struct DigitText {
   Lanes word[3];
   int all, count;
@@ -259,9 +255,16 @@ DigitText digitText(std::uint64_t digits) {
           16 + seventeen - zeros};
 }
 
-// The three words of a text at `to`, with a point put before its
-// character `at`, 0 < at <= 16: the characters from there on move up one.
-void storeWithPoint(char* to, const Lanes (&text)[3], int at) {
+void storeText(char* to, const DigitText& text) {
+  store(to, text.word[0]);
+  store(to + 8, text.word[1]);
+  to[16] = static_cast<char>(text.word[2] & 0xFF);
+}
+
+// The text at `to`, with a point put before its character `at`, 0 < at <=
+// 16: the characters from there on move up one.
+void storeWithPoint(char* to, const DigitText& digitText, int at) {
+  const Lanes(&text)[3] = digitText.word;
   const Lanes moved1 = text[1] << 8 | text[0] >> 56,
               moved2 = text[2] << 8 | text[1] >> 56;
   const int byte = 8 * (at % 8);
@@ -283,6 +286,76 @@ void storeWithPoint(char* to, const Lanes (&text)[3], int at) {
     store(to + 16, pointIn(text[2], moved2));
   }
 }
+#else
+struct DigitText {
+  __m128i first, rest;  // characters 0 to 15 and 1 to 16
+  int all, count;
+};
+
+// The sixteen digits of two numbers below 10^8, a byte each: divided by
+// 10^4 in 32-bit lanes, then by 100 and by 10 in 16-bit ones, each
+// quotient by a product and a shift (exact for these numbers).
+__m128i lowDigits(std::uint32_t high, std::uint32_t low) {
+  const __m128i x = _mm_set_epi32(0, static_cast<int>(low), 0, static_cast<int>(high));
+  // 0xD1B71759 = ceil(2^45 / 10^4).
+  const __m128i quarters =
+      _mm_srli_epi64(_mm_mul_epu32(x, _mm_set1_epi32(static_cast<int>(0xD1B71759u))), 45);
+  const __m128i rests = _mm_sub_epi32(x, _mm_mul_epu32(quarters, _mm_set1_epi32(10000)));
+  // The four quarters side by side, in the order of their digits.
+  const __m128i fours = _mm_shuffle_epi32(
+      _mm_or_si128(quarters, _mm_slli_epi64(rests, 16)), _MM_SHUFFLE(3, 1, 2, 0));
+  // / 100 as x 5243 / 2^19, / 10 as x 6554 / 2^16.
+  const __m128i hundreds =
+      _mm_srli_epi16(_mm_mulhi_epu16(fours, _mm_set1_epi16(5243)), 3);
+  const __m128i pairs = _mm_unpacklo_epi16(
+      hundreds, _mm_sub_epi16(fours, _mm_mullo_epi16(hundreds, _mm_set1_epi16(100))));
+  const __m128i tens = _mm_mulhi_epu16(pairs, _mm_set1_epi16(6554));
+  const __m128i ones = _mm_sub_epi16(pairs, _mm_mullo_epi16(tens, _mm_set1_epi16(10)));
+  return _mm_or_si128(tens, _mm_slli_epi16(ones, 8));
+}
+
+// Sixteen digits are made as seventeen, the number ten times over, which
+// puts the '0' after them: 16 or 17 digits without a shift by either.
+DigitText digitText(std::uint64_t digits) {
+  // By arithmetic rather than a branch: which it is changes from value to
+  // value.
+  const std::uint64_t sixteen = digits < 10000000000000000u;
+  const Pieces pieces = piecesOf(digits + (digits * 9 & (0 - sixteen)));
+  const __m128i sixteenDigits = lowDigits(pieces.middle, pieces.low);
+  // A bit for each digit that is a zero; the top one is not.
+  const auto zeros = static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(sixteenDigits, _mm_setzero_si128())));
+  const __m128i rest = _mm_or_si128(sixteenDigits, _mm_set1_epi8('0'));
+  return {_mm_or_si128(_mm_slli_si128(rest, 1),
+                       _mm_cvtsi32_si128(static_cast<int>(pieces.top + '0'))),
+          rest, 17 - static_cast<int>(sixteen), 17 - __builtin_clz(~(zeros << 16))};
+}
+
+void store(char* to, __m128i bytes) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), bytes);
+}
+
+void storeText(char* to, const DigitText& text) {
+  store(to + 1, text.rest);
+  store(to, text.first);
+}
+
+// From kBefore + 16 - at: a byte of ones for each character before `at`.
+constexpr unsigned char kBefore[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                       0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// The text at `to`, with a point put before its character `at`, 0 < at <=
+// 16: the characters from there on stored one further, those before it
+// over them, then the point; stores only, none read back.
+void storeWithPoint(char* to, const DigitText& text, int at) {
+  store(to + 2, text.rest);
+  const __m128i before =
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(kBefore + 16 - at));
+  store(to, _mm_or_si128(_mm_and_si128(before, text.first),
+                         _mm_andnot_si128(before, _mm_slli_si128(text.first, 1))));
+  to[at] = '.';
+}
+#endif
 
 // digits x 10^-p, as printf would with %f or %e, whichever is shorter (%f
 // when they are as long), and without a sign, written in whole words from
@@ -296,25 +369,22 @@ char* layOut(char* to, std::uint64_t digits, int p) {
   // The digits before the point; %e's exponent is point - 1.
   const int point = text.all - p;
   if (point > 0 && point < count) {
-    storeWithPoint(to, text.word, point);
+    storeWithPoint(to, text, point);
     return to + count + 1;
   }
   const int scientificBytes = count + (count > 1) + 4;
   if (point >= count && point <= scientificBytes) {
     // An integer: the zeros after the digits are the number's own.
-    store(to, text.word[0]);
-    store(to + 8, text.word[1]);
+    storeText(to, text);
     return to + point;
   }
   if (point <= 0 && 2 - point + count <= scientificBytes) {
     store(to, (kZeros & ~Lanes{0xFF00}) | Lanes{'.'} << 8);  // "0.000000"
     char* const at = to + 2 - point;
-    store(at, text.word[0]);
-    store(at + 8, text.word[1]);
-    at[16] = static_cast<char>(text.word[2] & 0xFF);
+    storeText(at, text);
     return at + count;
   }
-  storeWithPoint(to, text.word, 1);
+  storeWithPoint(to, text, 1);
   to += count + (count > 1);
   const int magnitude = point > 0 ? point - 1 : 1 - point;
   const char tail[4] = {'e', point > 0 ? '+' : '-',
