@@ -67,15 +67,19 @@ Product multiply(std::uint64_t a, std::uint64_t b) {
           (middle << 32) | (p00 & 0xFFFFFFFFu)};
 }
 
-// With one 64-bit division, by multiplication, and the rest in 32 bits.
-Pieces piecesOf(std::uint64_t digits) {
-  // digits / 10^8, exact for every 64-bit number: here below 10^9.
-  const auto high =
-      static_cast<std::uint32_t>(multiply(digits, 0xABCC77118461CEFDu).high >> 26);
+// The pieces of digits made 17 digits long, ten times over when it has 16
+// (10^15 <= digits < 10^17): one division of 64 bits by 32, by 10^8 or by
+// 10^7, whose quotient is below 2^32, as x86 divides them; the rest in 32
+// bits.
+Pieces piecesOf(std::uint64_t digits, std::uint32_t sixteen) {
+  const std::uint32_t divisor = 100000000u - 90000000u * sixteen;
+  std::uint32_t high, low;
+  __asm__("divl %4"
+          : "=a"(high), "=d"(low)
+          : "a"(static_cast<std::uint32_t>(digits)),
+            "d"(static_cast<std::uint32_t>(digits >> 32)), "rm"(divisor));
   const std::uint32_t top = high / 100000000u;
-  // The low digits in 32 bits: 2^32 > 10^8.
-  return {top, high - top * 100000000u,
-          static_cast<std::uint32_t>(digits) - high * 100000000u};
+  return {top, high - top * 100000000u, low + (low * 9 & (0u - sixteen))};
 }
 
 #endif
@@ -319,8 +323,8 @@ __m128i lowDigits(std::uint32_t high, std::uint32_t low) {
 DigitText digitText(std::uint64_t digits) {
   // By arithmetic rather than a branch: which it is changes from value to
   // value.
-  const std::uint64_t sixteen = digits < 10000000000000000u;
-  const Pieces pieces = piecesOf(digits + (digits * 9 & (0 - sixteen)));
+  const auto sixteen = static_cast<std::uint32_t>(digits < 10000000000000000u);
+  const Pieces pieces = piecesOf(digits, sixteen);
   const __m128i sixteenDigits = lowDigits(pieces.middle, pieces.low);
   // A bit for each digit that is a zero; the top one is not.
   const auto zeros = static_cast<unsigned>(
