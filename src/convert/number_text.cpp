@@ -8,11 +8,6 @@
 
 namespace {
 
-// The high and the low 64 bits of a 128-bit product.
-struct Product {
-  std::uint64_t high, low;
-};
-
 // Characters in the bytes of a 64-bit word, the first in the lowest, as
 // shifts and masks see them; stored in that order.
 using Lanes = std::uint64_t;
@@ -28,7 +23,17 @@ struct Pieces {
 #ifdef __SIZEOF_INT128__
 __extension__ typedef unsigned __int128 Wide;
 
-Product multiply(std::uint64_t a, std::uint64_t b) {
+// A 64-bit number as the arithmetic below takes it.
+using Word = std::uint64_t;
+Word word(std::uint64_t x) { return x; }
+std::uint64_t number(Word w) { return w; }
+
+// The high and the low 64 bits of a 128-bit product.
+struct Product {
+  Word high, low;
+};
+
+Product multiply(Word a, Word b) {
   const Wide p = Wide{a} * b;
   return {static_cast<std::uint64_t>(p >> 64), static_cast<std::uint64_t>(p)};
 }
@@ -56,15 +61,57 @@ Lanes eightDigits(std::uint32_t x) {
   return (pairs << 8) - tens * ((10 << 8) - 1);
 }
 #else
-// From 32-bit halves: each of the four products is one 32 x 32-bit
-// multiplication.
-Product multiply(std::uint64_t a, std::uint64_t b) {
-  const std::uint64_t a0 = a & 0xFFFFFFFFu, a1 = a >> 32;
-  const std::uint64_t b0 = b & 0xFFFFFFFFu, b1 = b >> 32;
-  const std::uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
-  const std::uint64_t middle = (p00 >> 32) + (p01 & 0xFFFFFFFFu) + (p10 & 0xFFFFFFFFu);
-  return {p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32),
-          (middle << 32) | (p00 & 0xFFFFFFFFu)};
+// In 32 bits each 64-bit addition, shift or mask takes two to five
+// instructions on a pair of registers, and the pairs do not stay in the
+// few there are: here they are done in the low half of an SSE2 register,
+// one instruction each.
+struct Word {
+  __m128i v;
+};
+// Neither way through memory: a read of two stores, or of a part of one,
+// can wait for them.
+Word word(std::uint64_t x) {
+  return {_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(x)),
+                             _mm_cvtsi32_si128(static_cast<int>(x >> 32)))};
+}
+std::uint64_t number(Word w) {
+  return static_cast<std::uint32_t>(_mm_cvtsi128_si32(w.v)) |
+         std::uint64_t{
+             static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_epi64(w.v, 32)))}
+             << 32;
+}
+Word operator+(Word a, Word b) { return {_mm_add_epi64(a.v, b.v)}; }
+Word operator-(Word a, Word b) { return {_mm_sub_epi64(a.v, b.v)}; }
+Word operator-(Word a) { return {_mm_sub_epi64(_mm_setzero_si128(), a.v)}; }
+Word operator&(Word a, Word b) { return {_mm_and_si128(a.v, b.v)}; }
+Word operator|(Word a, Word b) { return {_mm_or_si128(a.v, b.v)}; }
+Word operator^(Word a, Word b) { return {_mm_xor_si128(a.v, b.v)}; }
+Word operator<<(Word a, int n) { return {_mm_slli_epi64(a.v, n)}; }
+Word operator>>(Word a, int n) { return {_mm_srli_epi64(a.v, n)}; }
+
+struct Product {
+  Word high, low;
+};
+
+// From 32-bit halves, the four products two at a time: a0 b0 and a1 b1,
+// then a0 b1 and a1 b0.
+Product multiply(Word a, Word b) {
+  const __m128i as = _mm_shuffle_epi32(a.v, _MM_SHUFFLE(1, 1, 0, 0));
+  const __m128i outer =
+      _mm_mul_epu32(as, _mm_shuffle_epi32(b.v, _MM_SHUFFLE(1, 1, 0, 0)));
+  const __m128i inner =
+      _mm_mul_epu32(as, _mm_shuffle_epi32(b.v, _MM_SHUFFLE(0, 0, 1, 1)));
+  const __m128i low32 = _mm_set_epi32(0, -1, 0, -1);
+  const __m128i innerLow = _mm_and_si128(inner, low32),
+                innerHigh = _mm_srli_epi64(inner, 32);
+  const __m128i middle = _mm_add_epi64(_mm_add_epi64(_mm_srli_epi64(outer, 32), innerLow),
+                                       _mm_unpackhi_epi64(innerLow, innerLow));
+  const __m128i high =
+      _mm_add_epi64(_mm_add_epi64(_mm_unpackhi_epi64(outer, outer), innerHigh),
+                    _mm_add_epi64(_mm_unpackhi_epi64(innerHigh, innerHigh),
+                                  _mm_srli_epi64(middle, 32)));
+  return {{high},
+          {_mm_or_si128(_mm_slli_epi64(middle, 32), _mm_and_si128(outer, low32))}};
 }
 
 // The pieces of digits made 17 digits long, ten times over when it has 16
@@ -130,25 +177,27 @@ constexpr Scales kScales = makeScales();
 
 // A scaled value: whole + fraction / 2^kPoint.
 struct Scaled {
-  std::uint64_t whole, fraction;
+  Word whole, fraction;
 };
 
-Scaled scale(std::uint64_t m, std::uint64_t factor) {
+Scaled scale(Word m, Word factor) {
   const Product p = multiply(m, factor);
-  return {(p.high << (64 - kPoint)) | (p.low >> kPoint), p.low & kFractionMask};
+  return {(p.high << (64 - kPoint)) | (p.low >> kPoint), p.low & word(kFractionMask)};
 }
+
+Word tenTimes(Word w) { return (w << 3) + (w << 1); }
 
 // Ten times a scaled value: factor is ten times tenth, so this is the value
 // scaled by 10^p without a second wide product. The fraction is below
 // 2^kPoint, ten of it below 2^64.
 Scaled timesTen(Scaled v) {
-  const std::uint64_t fraction = v.fraction * 10;
-  return {v.whole * 10 + (fraction >> kPoint), fraction & kFractionMask};
+  const Word fraction = tenTimes(v.fraction);
+  return {tenTimes(v.whole) + (fraction >> kPoint), fraction & word(kFractionMask)};
 }
 
 // The integer nearest, a tie going to the even one.
-std::uint64_t nearest(Scaled v) {
-  return v.whole + ((v.fraction + kHalf - 1 + (v.whole & 1)) >> kPoint);
+Word nearest(Scaled v) {
+  return v.whole + ((v.fraction + word(kHalf - 1) + (v.whole & word(1))) >> kPoint);
 }
 
 // The digits of a shortest text, and the power of ten that scales them:
@@ -175,34 +224,35 @@ struct Decimal {
 //
 // Every choice is made by arithmetic, not branches: which way it goes
 // changes from value to value.
-Decimal shortest(std::uint64_t m, int k) {
+Decimal shortest(Word m, int k) {
   const Scale& s = kScales.of[k];
-  const Scaled tenths = scale(m, s.tenth);
-  const std::uint64_t reach = s.tenth >> 1;
+  const Word tenth = word(s.tenth);
+  const Scaled tenths = scale(m, tenth);
+  const Word reach = tenth >> 1;
   // Down to the integer below when reach - fraction >= 0 (both are below
   // 2^62, so that the top bit of the difference is its sign), up to the one
   // above when fraction + reach >= 2^kPoint.
-  const std::uint64_t down = 1 - ((reach - tenths.fraction) >> 63);
-  const std::uint64_t up = (tenths.fraction + reach) >> kPoint;
-  const std::uint64_t ten = (tenths.whole + up) * 10;
-  const std::uint64_t near = nearest(timesTen(tenths));
-  return {near ^ ((near ^ ten) & -(down | up)), s.p};
+  const Word down = word(1) - ((reach - tenths.fraction) >> 63);
+  const Word up = (tenths.fraction + reach) >> kPoint;
+  const Word ten = tenTimes(tenths.whole + up);
+  const Word near = nearest(timesTen(tenths));
+  return {number(near ^ ((near ^ ten) & -(down | up))), s.p};
 }
 
 // The numbers that read back as a power of two, scaled: the integers
 // from `first` to `last`.
 struct Span {
-  std::uint64_t first, last;
+  Word first, last;
 };
 
 // A unit of m is `unit` / 2^kPoint scaled; below the power of two the
 // double is half as far as above it, and the bounds, halfway, are never
 // numbers here, as they have k + 1 and k + 2 binary places.
-Span readingBack(Scaled v, std::uint64_t unit) {
-  const std::uint64_t upper = v.fraction + (unit >> 1);
-  const std::uint64_t lower = v.fraction + (std::uint64_t{8} << kPoint) - (unit >> 2);
+Span readingBack(Scaled v, Word unit) {
+  const Word upper = v.fraction + (unit >> 1);
+  const Word lower = v.fraction + word(std::uint64_t{8} << kPoint) - (unit >> 2);
   // The lower bound is never an integer: the first integer is above it.
-  return {v.whole - 7 + (lower >> kPoint), v.whole + (upper >> kPoint)};
+  return {v.whole - word(7) + (lower >> kPoint), v.whole + (upper >> kPoint)};
 }
 
 // The same for m = 2^52, 2^(52-k): the numbers that read back span 3t / 4
@@ -214,11 +264,14 @@ Span readingBack(Scaled v, std::uint64_t unit) {
 // too (the tests try every one).
 Decimal shortestOfPowerOfTwo(int k) {
   const Scale& s = kScales.of[k];
-  const std::uint64_t m = std::uint64_t{1} << 52;
-  const Span tens = readingBack(scale(m, s.tenth), s.tenth);
-  if (tens.first <= tens.last) return {tens.last * 10, s.p};
-  const Scaled v = scale(m, s.factor);
-  const std::uint64_t near = nearest(v), first = readingBack(v, s.factor).first;
+  const Word m = word(std::uint64_t{1} << 52), tenth = word(s.tenth),
+             factor = word(s.factor);
+  const Span tens = readingBack(scale(m, tenth), tenth);
+  const std::uint64_t last = number(tens.last);
+  if (number(tens.first) <= last) return {last * 10, s.p};
+  const Scaled v = scale(m, factor);
+  const std::uint64_t near = number(nearest(v)),
+                      first = number(readingBack(v, factor).first);
   return {near < first ? first : near, s.p};
 }
 
@@ -408,8 +461,9 @@ char* putShortestInRange(char* to, double value) {
   // Zeros and subnormals have k = 1075, infinities and NaNs k = -972.
   const int k = 1075 - biased;
   if (k < kLeastK || k > kMostK) return nullptr;
-  const Decimal decimal = fraction != 0 ? shortest(fraction | (std::uint64_t{1} << 52), k)
-                                        : shortestOfPowerOfTwo(k);
+  const Decimal decimal = fraction != 0
+                              ? shortest(word(fraction | (std::uint64_t{1} << 52)), k)
+                              : shortestOfPowerOfTwo(k);
   *to = '-';
   to += bits >> 63;
   return layOut(to, decimal.digits, decimal.p);
