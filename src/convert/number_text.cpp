@@ -19,7 +19,9 @@ struct Pieces {
 
 // What 64-bit arithmetic costs decides how these are done: a 64-bit build
 // has 128-bit products and 64-bit products and quotients by constants in
-// single instructions; a 32-bit build makes them of 32-bit ones, or calls.
+// single instructions; a 32-bit build (x86 with SSE2, as the Windows one
+// is) makes them in SSE2 registers, and divides by the processor's
+// division of 64 bits by 32.
 #ifdef __SIZEOF_INT128__
 __extension__ typedef unsigned __int128 Wide;
 
@@ -115,9 +117,9 @@ Product multiply(Word a, Word b) {
 }
 
 // The pieces of digits made 17 digits long, ten times over when it has 16
-// (10^15 <= digits < 10^17): one division of 64 bits by 32, by 10^8 or by
-// 10^7, whose quotient is below 2^32, as x86 divides them; the rest in 32
-// bits.
+// (10^15 <= digits < 10^17): one division by 10^8, or by 10^7, whose
+// quotient, below 10^9, fits in the 32 bits that x86's divl gives; the rest
+// in 32 bits.
 Pieces piecesOf(std::uint64_t digits, std::uint32_t sixteen) {
   const std::uint32_t divisor = 100000000u - 90000000u * sixteen;
   std::uint32_t high, low;
