@@ -3,6 +3,9 @@
 #include <cstring>
 
 #ifndef __SIZEOF_INT128__
+#if !defined(__i386__) || !defined(__SSE2__)
+#error "a build without 128-bit integers is taken to be 32-bit x86 with SSE2"
+#endif
 #include <emmintrin.h>
 #endif
 
