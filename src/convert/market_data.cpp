@@ -9,6 +9,10 @@
 #include "matrix/characters.h"
 #include "matrix/number_scanner.h"
 
+#if UINTPTR_MAX <= 0xFFFFFFFFu && defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The bytes a share reads past its end at first, for the rest of its last
@@ -23,8 +27,8 @@ const char* skipBlanks(const char* p) {
 }
 
 // Bytes a share's text has after its end, zero, so that its fields can be
-// looked at a word at a time.
-constexpr std::size_t kSlack = 8;
+// looked at a word, or 16 bytes, at a time.
+constexpr std::size_t kSlack = 16;
 
 // A word of the machine's, whose bytes are looked at side by side: 32-bit
 // builds would do 64-bit arithmetic in pairs of instructions, or by calls.
@@ -46,6 +50,23 @@ int lowestBit(Word word) {
   return __builtin_ctz(static_cast<unsigned>(word));
 }
 
+#if UINTPTR_MAX <= 0xFFFFFFFFu && defined(__SSE2__)
+// A 32-bit x86 build looks for a field's end 16 bytes a step, in an SSE2
+// register, where its words hold 4.
+constexpr int kStepBytes = 16;
+
+// The first of the 16 bytes at p that is at or below the space, or 16; bytes
+// from 0x80 up, below zero as signed bytes, are left out.
+int firstAtOrBelowSpace(const char* p) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i found = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(-1)),
+                                      _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x21)));
+  const int mask = _mm_movemask_epi8(found);
+  return mask == 0 ? kStepBytes : __builtin_ctz(static_cast<unsigned>(mask));
+}
+#else
+constexpr int kStepBytes = kWordBytes;
+
 // The first of the word's bytes at p that is at or below the space, or
 // kWordBytes: the high bit of each such byte is set by the subtraction, that
 // of the first exactly (those after it may be set by its borrow), and bytes
@@ -55,14 +76,15 @@ int firstAtOrBelowSpace(const char* p) {
   const Word found = (word - kEachByte * 0x21) & ~word & kHighs;
   return found == 0 ? kWordBytes : lowestBit(found) / 8;
 }
+#endif
 
 // The end of a field: whitespace, which every share's text ends in. Bytes
-// above the space are never whitespace: a word of them at a time is passed,
+// above the space are never whitespace: a step of them at a time is passed,
 // and only the others need the whole test.
 const char* fieldEnd(const char* p) {
   for (;; ++p) {
     int k;
-    while ((k = firstAtOrBelowSpace(p)) == kWordBytes) p += kWordBytes;
+    while ((k = firstAtOrBelowSpace(p)) == kStepBytes) p += kStepBytes;
     p += k;
     if (isSpace(*p)) return p;
   }

@@ -2,12 +2,14 @@
 
 #include <cstring>
 
-namespace {
+#ifndef __SIZEOF_INT128__
+#if !defined(__i386__) || !defined(__SSE2__)
+#error "a build without 128-bit integers is taken to be 32-bit x86 with SSE2"
+#endif
+#include <emmintrin.h>
+#endif
 
-// The high and the low 64 bits of a 128-bit product.
-struct Product {
-  std::uint64_t high, low;
-};
+namespace {
 
 // Characters in the bytes of a 64-bit word, the first in the lowest, as
 // shifts and masks see them; stored in that order.
@@ -20,11 +22,23 @@ struct Pieces {
 
 // What 64-bit arithmetic costs decides how these are done: a 64-bit build
 // has 128-bit products and 64-bit products and quotients by constants in
-// single instructions; a 32-bit build makes them of 32-bit ones, or calls.
+// single instructions; a 32-bit build (x86 with SSE2, as the Windows one
+// is) makes them in SSE2 registers, and divides by the processor's
+// division of 64 bits by 32.
 #ifdef __SIZEOF_INT128__
 __extension__ typedef unsigned __int128 Wide;
 
-Product multiply(std::uint64_t a, std::uint64_t b) {
+// A 64-bit number as the arithmetic below takes it.
+using Word = std::uint64_t;
+Word word(std::uint64_t x) { return x; }
+std::uint64_t number(Word w) { return w; }
+
+// The high and the low 64 bits of a 128-bit product.
+struct Product {
+  Word high, low;
+};
+
+Product multiply(Word a, Word b) {
   const Wide p = Wide{a} * b;
   return {static_cast<std::uint64_t>(p >> 64), static_cast<std::uint64_t>(p)};
 }
@@ -52,42 +66,74 @@ Lanes eightDigits(std::uint32_t x) {
   return (pairs << 8) - tens * ((10 << 8) - 1);
 }
 #else
-// From 32-bit halves: each of the four products is one 32 x 32-bit
-// multiplication.
-Product multiply(std::uint64_t a, std::uint64_t b) {
-  const std::uint64_t a0 = a & 0xFFFFFFFFu, a1 = a >> 32;
-  const std::uint64_t b0 = b & 0xFFFFFFFFu, b1 = b >> 32;
-  const std::uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
-  const std::uint64_t middle = (p00 >> 32) + (p01 & 0xFFFFFFFFu) + (p10 & 0xFFFFFFFFu);
-  return {p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32),
-          (middle << 32) | (p00 & 0xFFFFFFFFu)};
+// In 32 bits each 64-bit addition, shift or mask takes two to five
+// instructions on a pair of registers, and the pairs do not stay in the
+// few there are: here they are done in the low half of an SSE2 register,
+// one instruction each.
+struct Word {
+  __m128i v;
+};
+// Neither way through memory: a read of two stores, or of a part of one,
+// can wait for them.
+Word word(std::uint64_t x) {
+  return {_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(x)),
+                             _mm_cvtsi32_si128(static_cast<int>(x >> 32)))};
+}
+std::uint64_t number(Word w) {
+  return static_cast<std::uint32_t>(_mm_cvtsi128_si32(w.v)) |
+         std::uint64_t{
+             static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_epi64(w.v, 32)))}
+             << 32;
+}
+Word operator+(Word a, Word b) { return {_mm_add_epi64(a.v, b.v)}; }
+Word operator-(Word a, Word b) { return {_mm_sub_epi64(a.v, b.v)}; }
+Word operator-(Word a) { return {_mm_sub_epi64(_mm_setzero_si128(), a.v)}; }
+Word operator&(Word a, Word b) { return {_mm_and_si128(a.v, b.v)}; }
+Word operator|(Word a, Word b) { return {_mm_or_si128(a.v, b.v)}; }
+Word operator^(Word a, Word b) { return {_mm_xor_si128(a.v, b.v)}; }
+Word operator<<(Word a, int n) { return {_mm_slli_epi64(a.v, n)}; }
+Word operator>>(Word a, int n) { return {_mm_srli_epi64(a.v, n)}; }
+
+struct Product {
+  Word high, low;
+};
+
+// From 32-bit halves, the four products two at a time: a0 b0 and a1 b1,
+// then a0 b1 and a1 b0.
+Product multiply(Word a, Word b) {
+  const __m128i as = _mm_shuffle_epi32(a.v, _MM_SHUFFLE(1, 1, 0, 0));
+  const __m128i outer =
+      _mm_mul_epu32(as, _mm_shuffle_epi32(b.v, _MM_SHUFFLE(1, 1, 0, 0)));
+  const __m128i inner =
+      _mm_mul_epu32(as, _mm_shuffle_epi32(b.v, _MM_SHUFFLE(0, 0, 1, 1)));
+  const __m128i low32 = _mm_set_epi32(0, -1, 0, -1);
+  const __m128i innerLow = _mm_and_si128(inner, low32),
+                innerHigh = _mm_srli_epi64(inner, 32);
+  const __m128i middle = _mm_add_epi64(_mm_add_epi64(_mm_srli_epi64(outer, 32), innerLow),
+                                       _mm_unpackhi_epi64(innerLow, innerLow));
+  const __m128i high =
+      _mm_add_epi64(_mm_add_epi64(_mm_unpackhi_epi64(outer, outer), innerHigh),
+                    _mm_add_epi64(_mm_unpackhi_epi64(innerHigh, innerHigh),
+                                  _mm_srli_epi64(middle, 32)));
+  return {{high},
+          {_mm_or_si128(_mm_slli_epi64(middle, 32), _mm_and_si128(outer, low32))}};
 }
 
-// With one 64-bit division, by multiplication, and the rest in 32 bits.
-Pieces piecesOf(std::uint64_t digits) {
-  // digits / 10^8, exact for every 64-bit number: here below 10^9.
-  const auto high =
-      static_cast<std::uint32_t>(multiply(digits, 0xABCC77118461CEFDu).high >> 26);
+// The pieces of digits made 17 digits long, ten times over when it has 16
+// (10^15 <= digits < 10^17): one division by 10^8, or by 10^7, whose
+// quotient, below 10^9, fits in the 32 bits that x86's divl gives; the rest
+// in 32 bits.
+Pieces piecesOf(std::uint64_t digits, std::uint32_t sixteen) {
+  const std::uint32_t divisor = 100000000u - 90000000u * sixteen;
+  std::uint32_t high, low;
+  __asm__("divl %4"
+          : "=a"(high), "=d"(low)
+          : "a"(static_cast<std::uint32_t>(digits)),
+            "d"(static_cast<std::uint32_t>(digits >> 32)), "rm"(divisor));
   const std::uint32_t top = high / 100000000u;
-  // The low digits in 32 bits: 2^32 > 10^8.
-  return {top, high - top * 100000000u,
-          static_cast<std::uint32_t>(digits) - high * 100000000u};
+  return {top, high - top * 100000000u, low + (low * 9 & (0u - sixteen))};
 }
 
-// The four decimal digits of y < 10^4, a byte each, divided within the
-// bytes of a 32-bit word as eightDigits() does in 64 bits.
-std::uint32_t fourDigits(std::uint32_t y) {
-  const std::uint32_t hundreds = (y * 5243) >> 19;
-  const std::uint32_t pairs = (y << 16) - hundreds * ((100 << 16) - 1);
-  const std::uint32_t tens = ((pairs * 103) >> 10) & 0x000F000Fu;
-  return (pairs << 8) - tens * ((10 << 8) - 1);
-}
-
-// The eight decimal digits of x < 10^8, a byte each.
-Lanes eightDigits(std::uint32_t x) {
-  const std::uint32_t high = x / 10000;
-  return fourDigits(high) | Lanes{fourDigits(x - high * 10000)} << 32;
-}
 #endif
 
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
@@ -136,17 +182,27 @@ constexpr Scales kScales = makeScales();
 
 // A scaled value: whole + fraction / 2^kPoint.
 struct Scaled {
-  std::uint64_t whole, fraction;
+  Word whole, fraction;
 };
 
-Scaled scale(std::uint64_t m, std::uint64_t factor) {
+Scaled scale(Word m, Word factor) {
   const Product p = multiply(m, factor);
-  return {(p.high << (64 - kPoint)) | (p.low >> kPoint), p.low & kFractionMask};
+  return {(p.high << (64 - kPoint)) | (p.low >> kPoint), p.low & word(kFractionMask)};
+}
+
+Word tenTimes(Word w) { return (w << 3) + (w << 1); }
+
+// Ten times a scaled value: factor is ten times tenth, so this is the value
+// scaled by 10^p without a second wide product. The fraction is below
+// 2^kPoint, ten of it below 2^64.
+Scaled timesTen(Scaled v) {
+  const Word fraction = tenTimes(v.fraction);
+  return {tenTimes(v.whole) + (fraction >> kPoint), fraction & word(kFractionMask)};
 }
 
 // The integer nearest, a tie going to the even one.
-std::uint64_t nearest(Scaled v) {
-  return v.whole + ((v.fraction + kHalf - 1 + (v.whole & 1)) >> kPoint);
+Word nearest(Scaled v) {
+  return v.whole + ((v.fraction + word(kHalf - 1) + (v.whole & word(1))) >> kPoint);
 }
 
 // The digits of a shortest text, and the power of ten that scales them:
@@ -173,34 +229,35 @@ struct Decimal {
 //
 // Every choice is made by arithmetic, not branches: which way it goes
 // changes from value to value.
-Decimal shortest(std::uint64_t m, int k) {
+Decimal shortest(Word m, int k) {
   const Scale& s = kScales.of[k];
-  const Scaled tenths = scale(m, s.tenth);
-  const std::uint64_t reach = s.tenth >> 1;
+  const Word tenth = word(s.tenth);
+  const Scaled tenths = scale(m, tenth);
+  const Word reach = tenth >> 1;
   // Down to the integer below when reach - fraction >= 0 (both are below
   // 2^62, so that the top bit of the difference is its sign), up to the one
   // above when fraction + reach >= 2^kPoint.
-  const std::uint64_t down = 1 - ((reach - tenths.fraction) >> 63);
-  const std::uint64_t up = (tenths.fraction + reach) >> kPoint;
-  const std::uint64_t ten = (tenths.whole + up) * 10;
-  const std::uint64_t near = nearest(scale(m, s.factor));
-  return {near ^ ((near ^ ten) & -(down | up)), s.p};
+  const Word down = word(1) - ((reach - tenths.fraction) >> 63);
+  const Word up = (tenths.fraction + reach) >> kPoint;
+  const Word ten = tenTimes(tenths.whole + up);
+  const Word near = nearest(timesTen(tenths));
+  return {number(near ^ ((near ^ ten) & -(down | up))), s.p};
 }
 
 // The numbers that read back as a power of two, scaled: the integers
 // from `first` to `last`.
 struct Span {
-  std::uint64_t first, last;
+  Word first, last;
 };
 
 // A unit of m is `unit` / 2^kPoint scaled; below the power of two the
 // double is half as far as above it, and the bounds, halfway, are never
 // numbers here, as they have k + 1 and k + 2 binary places.
-Span readingBack(Scaled v, std::uint64_t unit) {
-  const std::uint64_t upper = v.fraction + (unit >> 1);
-  const std::uint64_t lower = v.fraction + (std::uint64_t{8} << kPoint) - (unit >> 2);
+Span readingBack(Scaled v, Word unit) {
+  const Word upper = v.fraction + (unit >> 1);
+  const Word lower = v.fraction + word(std::uint64_t{8} << kPoint) - (unit >> 2);
   // The lower bound is never an integer: the first integer is above it.
-  return {v.whole - 7 + (lower >> kPoint), v.whole + (upper >> kPoint)};
+  return {v.whole - word(7) + (lower >> kPoint), v.whole + (upper >> kPoint)};
 }
 
 // The same for m = 2^52, 2^(52-k): the numbers that read back span 3t / 4
@@ -212,20 +269,29 @@ Span readingBack(Scaled v, std::uint64_t unit) {
 // too (the tests try every one).
 Decimal shortestOfPowerOfTwo(int k) {
   const Scale& s = kScales.of[k];
-  const std::uint64_t m = std::uint64_t{1} << 52;
-  const Span tens = readingBack(scale(m, s.tenth), s.tenth);
-  if (tens.first <= tens.last) return {tens.last * 10, s.p};
-  const Scaled v = scale(m, s.factor);
-  const std::uint64_t near = nearest(v), first = readingBack(v, s.factor).first;
+  const Word m = word(std::uint64_t{1} << 52), tenth = word(s.tenth),
+             factor = word(s.factor);
+  const Span tens = readingBack(scale(m, tenth), tenth);
+  const std::uint64_t last = number(tens.last);
+  if (number(tens.first) <= last) return {last * 10, s.p};
+  const Scaled v = scale(m, factor);
+  const std::uint64_t near = number(nearest(v)),
+                      first = number(readingBack(v, factor).first);
   return {near < first ? first : near, s.p};
 }
 
-constexpr Lanes kZeros = 0x3030303030303030u;   // '0' in every byte
-constexpr Lanes kPoints = 0x2E2E2E2E2E2E2E2Eu;  // '.'
+constexpr Lanes kZeros = 0x3030303030303030u;  // '0' in every byte
 
 // The decimal digits of a number from 10^15 up to below 10^17, without a
-// leading zero, in three words and followed by '0's; how many there are,
-// and how many to the last that is not a zero.
+// leading zero, followed by '0's; how many there are, and how many to the
+// last that is not a zero. storeText() stores the first 17 characters,
+// storeWithPoint() them with a point. A 64-bit build holds them in words;
+// in a 32-bit one, the words' shifts take several instructions each and
+// the words do not stay in registers, so they are made and moved in SSE2
+// registers instead.
+#ifdef __SIZEOF_INT128__
+constexpr Lanes kPoints = 0x2E2E2E2E2E2E2E2Eu;  // '.'
+
 struct DigitText {
   Lanes word[3];
   int all, count;
@@ -251,9 +317,16 @@ DigitText digitText(std::uint64_t digits) {
           16 + seventeen - zeros};
 }
 
-// The three words of a text at `to`, with a point put before its
-// character `at`, 0 < at <= 16: the characters from there on move up one.
-void storeWithPoint(char* to, const Lanes (&text)[3], int at) {
+void storeText(char* to, const DigitText& text) {
+  store(to, text.word[0]);
+  store(to + 8, text.word[1]);
+  to[16] = static_cast<char>(text.word[2] & 0xFF);
+}
+
+// The text at `to`, with a point put before its character `at`, 0 < at <=
+// 16: the characters from there on move up one.
+void storeWithPoint(char* to, const DigitText& digitText, int at) {
+  const Lanes(&text)[3] = digitText.word;
   const Lanes moved1 = text[1] << 8 | text[0] >> 56,
               moved2 = text[2] << 8 | text[1] >> 56;
   const int byte = 8 * (at % 8);
@@ -275,6 +348,76 @@ void storeWithPoint(char* to, const Lanes (&text)[3], int at) {
     store(to + 16, pointIn(text[2], moved2));
   }
 }
+#else
+struct DigitText {
+  __m128i first, rest;  // characters 0 to 15 and 1 to 16
+  int all, count;
+};
+
+// The sixteen digits of two numbers below 10^8, a byte each: divided by
+// 10^4 in 32-bit lanes, then by 100 and by 10 in 16-bit ones, each
+// quotient by a product and a shift (exact for these numbers).
+__m128i lowDigits(std::uint32_t high, std::uint32_t low) {
+  const __m128i x = _mm_set_epi32(0, static_cast<int>(low), 0, static_cast<int>(high));
+  // 0xD1B71759 = ceil(2^45 / 10^4).
+  const __m128i quarters =
+      _mm_srli_epi64(_mm_mul_epu32(x, _mm_set1_epi32(static_cast<int>(0xD1B71759u))), 45);
+  const __m128i rests = _mm_sub_epi32(x, _mm_mul_epu32(quarters, _mm_set1_epi32(10000)));
+  // The four quarters side by side, in the order of their digits.
+  const __m128i fours = _mm_shuffle_epi32(
+      _mm_or_si128(quarters, _mm_slli_epi64(rests, 16)), _MM_SHUFFLE(3, 1, 2, 0));
+  // / 100 as x 5243 / 2^19, / 10 as x 6554 / 2^16.
+  const __m128i hundreds =
+      _mm_srli_epi16(_mm_mulhi_epu16(fours, _mm_set1_epi16(5243)), 3);
+  const __m128i pairs = _mm_unpacklo_epi16(
+      hundreds, _mm_sub_epi16(fours, _mm_mullo_epi16(hundreds, _mm_set1_epi16(100))));
+  const __m128i tens = _mm_mulhi_epu16(pairs, _mm_set1_epi16(6554));
+  const __m128i ones = _mm_sub_epi16(pairs, _mm_mullo_epi16(tens, _mm_set1_epi16(10)));
+  return _mm_or_si128(tens, _mm_slli_epi16(ones, 8));
+}
+
+// Sixteen digits are made as seventeen, the number ten times over, which
+// puts the '0' after them: 16 or 17 digits without a shift by either.
+DigitText digitText(std::uint64_t digits) {
+  // By arithmetic rather than a branch: which it is changes from value to
+  // value.
+  const auto sixteen = static_cast<std::uint32_t>(digits < 10000000000000000u);
+  const Pieces pieces = piecesOf(digits, sixteen);
+  const __m128i sixteenDigits = lowDigits(pieces.middle, pieces.low);
+  // A bit for each digit that is a zero; the top one is not.
+  const auto zeros = static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(sixteenDigits, _mm_setzero_si128())));
+  const __m128i rest = _mm_or_si128(sixteenDigits, _mm_set1_epi8('0'));
+  return {_mm_or_si128(_mm_slli_si128(rest, 1),
+                       _mm_cvtsi32_si128(static_cast<int>(pieces.top + '0'))),
+          rest, 17 - static_cast<int>(sixteen), 17 - __builtin_clz(~(zeros << 16))};
+}
+
+void store(char* to, __m128i bytes) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), bytes);
+}
+
+void storeText(char* to, const DigitText& text) {
+  store(to + 1, text.rest);
+  store(to, text.first);
+}
+
+// From kBefore + 16 - at: a byte of ones for each character before `at`.
+constexpr unsigned char kBefore[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                       0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// The text at `to`, with a point put before its character `at`, 0 < at <=
+// 16: the characters from there on stored one further, those before it
+// over them, then the point; stores only, none read back.
+void storeWithPoint(char* to, const DigitText& text, int at) {
+  store(to + 2, text.rest);
+  const __m128i before =
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(kBefore + 16 - at));
+  store(to, _mm_or_si128(_mm_and_si128(before, text.first),
+                         _mm_andnot_si128(before, _mm_slli_si128(text.first, 1))));
+  to[at] = '.';
+}
+#endif
 
 // digits x 10^-p, as printf would with %f or %e, whichever is shorter (%f
 // when they are as long), and without a sign, written in whole words from
@@ -288,25 +431,22 @@ char* layOut(char* to, std::uint64_t digits, int p) {
   // The digits before the point; %e's exponent is point - 1.
   const int point = text.all - p;
   if (point > 0 && point < count) {
-    storeWithPoint(to, text.word, point);
+    storeWithPoint(to, text, point);
     return to + count + 1;
   }
   const int scientificBytes = count + (count > 1) + 4;
   if (point >= count && point <= scientificBytes) {
     // An integer: the zeros after the digits are the number's own.
-    store(to, text.word[0]);
-    store(to + 8, text.word[1]);
+    storeText(to, text);
     return to + point;
   }
   if (point <= 0 && 2 - point + count <= scientificBytes) {
     store(to, (kZeros & ~Lanes{0xFF00}) | Lanes{'.'} << 8);  // "0.000000"
     char* const at = to + 2 - point;
-    store(at, text.word[0]);
-    store(at + 8, text.word[1]);
-    at[16] = static_cast<char>(text.word[2] & 0xFF);
+    storeText(at, text);
     return at + count;
   }
-  storeWithPoint(to, text.word, 1);
+  storeWithPoint(to, text, 1);
   to += count + (count > 1);
   const int magnitude = point > 0 ? point - 1 : 1 - point;
   const char tail[4] = {'e', point > 0 ? '+' : '-',
@@ -326,8 +466,9 @@ char* putShortestInRange(char* to, double value) {
   // Zeros and subnormals have k = 1075, infinities and NaNs k = -972.
   const int k = 1075 - biased;
   if (k < kLeastK || k > kMostK) return nullptr;
-  const Decimal decimal = fraction != 0 ? shortest(fraction | (std::uint64_t{1} << 52), k)
-                                        : shortestOfPowerOfTwo(k);
+  const Decimal decimal = fraction != 0
+                              ? shortest(word(fraction | (std::uint64_t{1} << 52)), k)
+                              : shortestOfPowerOfTwo(k);
   *to = '-';
   to += bits >> 63;
   return layOut(to, decimal.digits, decimal.p);

@@ -1,5 +1,6 @@
 #include "matrix/decimal_double.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdint>
 #include <cstring>
@@ -203,12 +204,11 @@ struct Decimal {
 };
 
 // The common case in fixed work, with no loop and few branches: up to 6
-// digits before the point and up to 15 after it, found in the 24 bytes from
-// the first digit, then whitespace; false for anything else.
+// digits before the point and up to 15 after it (a 32-bit build: 7 and 15),
+// found in the 24 bytes from the first digit, then whitespace; false for
+// anything else.
 constexpr std::ptrdiff_t kQuickReach = 25;  // a sign and 24 bytes
-// It pays where words are 64 bits; a 32-bit build, shifting 64-bit words in
-// halves, is faster with the general reading.
-constexpr bool kQuick = UINTPTR_MAX > 0xFFFFFFFFu;
+#if UINTPTR_MAX > 0xFFFFFFFFu
 inline bool quickScan(const char* first, Decimal& number) {
   // The first bytes are read both ways before the sign is known.
   const std::uint64_t start = eightBytes(first), next = eightBytes(first + 1);
@@ -245,16 +245,100 @@ inline bool quickScan(const char* first, Decimal& number) {
   return true;
 }
 
+#else
+inline std::uint32_t fourBytes(const char* p) {
+  std::uint32_t chunk;
+  std::memcpy(&chunk, p, 4);
+  return chunk;
+}
+
+// Words of 32 bits, each loaded where its digits start rather than shifted
+// into place: a 32-bit build shifts 64-bit words in halves.
+constexpr std::uint32_t kOnes32 = 0x01010101u;
+
+inline std::uint32_t otherMask32(std::uint32_t d) {
+  return (d | (d + 0x76 * kOnes32)) & (0x80 * kOnes32);
+}
+
+// The first n (0-4) digit values of d as a number.
+inline std::uint32_t firstDigits32(std::uint32_t d, int n) {
+  const int half = 16 - 4 * n;  // two shifts, as one of 32 is undefined
+  return fourDigits(d << half << half);
+}
+
+// How many of the four digit values in d come before another byte, 4 when
+// none does, with the mask of those others.
+inline int digitsIn(std::uint32_t other) {
+  return other == 0 ? 4 : __builtin_ctz(other) / 8;
+}
+
+inline bool quickScan(const char* first, Decimal& number) {
+  const bool negative = *first == '-';
+  const char* const p = first + negative;
+  const std::uint32_t w0 = fourBytes(p) - '0' * kOnes32;
+  const std::uint32_t w1 = fourBytes(p + 4) - '0' * kOnes32;
+  const std::uint32_t o0 = otherMask32(w0);
+  int before = digitsIn(o0);
+  std::uint32_t whole = firstDigits32(w0, before);
+  if (o0 == 0) {
+    const int more = digitsIn(otherMask32(w1));
+    if (more == 4) return false;  // 8 digits or more before the point
+    whole = whole * static_cast<std::uint32_t>(kTens[more]) + firstDigits32(w1, more);
+    before += more;
+  }
+  const char* end = p + before;
+  std::uint64_t digits = whole;
+  int after = 0;
+  if (*end == '.') {
+    const char* const f = end + 1;
+    const std::uint32_t d[4] = {
+        fourBytes(f) - '0' * kOnes32, fourBytes(f + 4) - '0' * kOnes32,
+        fourBytes(f + 8) - '0' * kOnes32, fourBytes(f + 12) - '0' * kOnes32};
+    const std::uint32_t o[4] = {otherMask32(d[0]), otherMask32(d[1]), otherMask32(d[2]),
+                                otherMask32(d[3])};
+    if ((o[0] | o[1] | o[2] | o[3]) == 0) return false;  // 16 digits or more
+    after = o[0] != 0   ? digitsIn(o[0])
+            : o[1] != 0 ? 4 + digitsIn(o[1])
+            : o[2] != 0 ? 8 + digitsIn(o[2])
+                        : 12 + digitsIn(o[3]);
+    // Each word's share of the digits, 0 to 4, and the words put together:
+    // two numbers below 10^8, then one product of 32 x 32 bits.
+    int n[4];
+    for (int k = 0; k < 4; ++k) n[k] = std::min(std::max(after - 4 * k, 0), 4);
+    const std::uint32_t high =
+        firstDigits32(d[0], n[0]) * static_cast<std::uint32_t>(kTens[n[1]]) +
+        firstDigits32(d[1], n[1]);
+    const std::uint32_t low =
+        firstDigits32(d[2], n[2]) * static_cast<std::uint32_t>(kTens[n[3]]) +
+        firstDigits32(d[3], n[3]);
+    const std::uint64_t fraction =
+        std::uint64_t{high} * static_cast<std::uint32_t>(kTens[n[2] + n[3]]) + low;
+    digits = digits * kTens[after] + fraction;
+    end = f + after;
+  }
+  if (before + after == 0 || before + after > kMaxDigits || !isSpace(*end)) return false;
+  number.digits = digits;
+  number.q = -after;
+  number.negative = negative;
+  number.end = end;
+  return true;
+}
+#endif
+
 // Appends the digits at p to `digits`, counting them; null past kMaxDigits.
 inline const char* takeDigits(const char* p, const char* last, std::uint64_t& digits,
                               int& count) {
+  // Eight bytes at a time, the digits before the first other byte taken at
+  // once: no branch for each digit, whose count changes from value to value.
   while (last - p >= 8) {
     const std::uint64_t d = eightBytes(p) - '0' * kOnes;
-    if (otherMask(d) != 0) break;
-    count += 8;
+    const std::uint64_t other = otherMask(d);
+    const int n = other == 0 ? 8 : __builtin_ctzll(other) / 8;
+    count += n;
     if (count > kMaxDigits) return nullptr;
-    digits = digits * 100000000 + eightDigits(d);
-    p += 8;
+    digits = digits * static_cast<std::uint32_t>(kTens[n]) + firstDigits(d, n);
+    p += n;
+    if (n < 8) return p;
   }
   // Up to nine at a time in 32 bits, which a 32-bit build multiplies at once.
   std::uint32_t part = 0;
@@ -423,7 +507,7 @@ __attribute__((noinline)) DecimalPath generalRead(const char* first, const char*
 DecimalPath readDecimal(const char* first, const char* last, double& value,
                         const char*& end) {
   Decimal number;
-  if (!kQuick || last - first < kQuickReach || !quickScan(first, number))
+  if (last - first < kQuickReach || !quickScan(first, number))
     return generalRead(first, last, false, value, end);
   // convert sets `value` only when it decides.
   const DecimalPath path = convert(number, value);

@@ -6,6 +6,10 @@
 #include <new>
 #include <vector>
 
+#if UINTPTR_MAX <= 0xFFFFFFFFu && defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "matrix/characters.h"
 #include "work/work_crew.h"
 
@@ -27,6 +31,53 @@
 
 namespace {
 
+#if UINTPTR_MAX <= 0xFFFFFFFFu && defined(__SSE2__)
+// A 32-bit x86 build takes 16 characters a step in SSE2 registers, where its
+// own words hold 4.
+bool endsInSpace(__m128i space) { return (_mm_movemask_epi8(space) & 0x8000) != 0; }
+
+// The sums of the counts of each half of a register, a count a byte.
+std::uint64_t total(__m128i counts) {
+  const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+  return static_cast<std::uint32_t>(_mm_cvtsi128_si32(sums)) +
+         static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+}
+
+// The tokens of text that begins outside a token, 16 characters a step.
+std::uint64_t tokensIn(const char* first, const char* last) {
+  const char* p = first;
+  std::uint64_t tokens = 0;
+  const __m128i blank = _mm_set1_epi8(' '), belowTab = _mm_set1_epi8('\t' - 1),
+                pastReturn = _mm_set1_epi8('\r' + 1);
+  __m128i before = _mm_set1_epi8(-1);  // the character before the text is whitespace
+  __m128i counts = _mm_setzero_si128();
+  int steps = 0;
+  for (; last - p >= 16; p += 16) {
+    const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // Bytes from 0x80 on compare as negative: none is whitespace.
+    const __m128i space = _mm_or_si128(
+        _mm_cmpeq_epi8(text, blank),
+        _mm_and_si128(_mm_cmpgt_epi8(text, belowTab), _mm_cmplt_epi8(text, pastReturn)));
+    const __m128i spaceBefore =
+        _mm_or_si128(_mm_slli_si128(space, 1), _mm_srli_si128(before, 15));
+    counts = _mm_sub_epi8(counts, _mm_andnot_si128(space, spaceBefore));
+    before = space;
+    if (++steps == 255) {  // before a byte's count can overflow
+      tokens += total(counts);
+      counts = _mm_setzero_si128();
+      steps = 0;
+    }
+  }
+  tokens += total(counts);
+  bool inToken = !endsInSpace(before);
+  for (; p != last; ++p) {
+    const bool space = isSpace(*p);
+    tokens += !space && !inToken;
+    inToken = !space;
+  }
+  return tokens;
+}
+#else
 // The text is taken a machine word of characters at a time: wider words than
 // the machine's cost more than they save (on 32-bit x86, three times as long).
 using Word = std::uintptr_t;
@@ -75,6 +126,8 @@ std::uint64_t tokensIn(const char* first, const char* last) {
   }
   return tokens;
 }
+
+#endif
 
 // The start of token `index` (from 0) in text that begins outside a token.
 const char* tokenStart(const char* p, const char* last, std::uint64_t index) {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstddef>
-
 // The work crew's lock and the two conditions it waits on, the platform's own.
 // On Windows they are the system's slim reader/writer lock and condition
 // variables, which wait without a kernel object: the standard ones of the
@@ -29,6 +27,9 @@ class CrewLock {
   struct Parts;
   Parts& parts();
 
-  // Room for the platform's objects, which must not move once in use.
-  alignas(std::max_align_t) unsigned char storage_[256];
+  // Room for the platform's objects, which must not move once in use. The
+  // alignment is a number, not std::max_align_t's: 32-bit MinGW-w64 has two
+  // of those, 8 and 16, and which a file sees depends on what it includes
+  // first, so that files would not agree on this class's layout.
+  alignas(16) unsigned char storage_[256];
 };

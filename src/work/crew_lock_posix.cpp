@@ -11,6 +11,7 @@ struct CrewLock::Parts {
 
 CrewLock::CrewLock() {
   static_assert(sizeof(Parts) <= sizeof storage_, "room for the parts");
+  static_assert(alignof(Parts) <= alignof(CrewLock), "aligned for the parts");
   new (storage_) Parts();
 }
 
