@@ -9,10 +9,6 @@
 #include "matrix/characters.h"
 #include "matrix/number_scanner.h"
 
-#if UINTPTR_MAX <= 0xFFFFFFFFu && defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace {
 
 // The bytes a share reads past its end at first, for the rest of its last
@@ -50,7 +46,7 @@ int lowestBit(Word word) {
   return __builtin_ctz(static_cast<unsigned>(word));
 }
 
-#if UINTPTR_MAX <= 0xFFFFFFFFu && defined(__SSE2__)
+#if TRITABLE_TEXT_BY_SSE2
 // A 32-bit x86 build looks for a field's end 16 bytes a step, in an SSE2
 // register, where its words hold 4.
 constexpr int kStepBytes = 16;

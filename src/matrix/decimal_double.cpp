@@ -208,6 +208,19 @@ struct Decimal {
 // found in the 24 bytes from the first digit, then whitespace; false for
 // anything else.
 constexpr std::ptrdiff_t kQuickReach = 25;  // a sign and 24 bytes
+
+// What the quick reading found, when it takes it: digits before or after the
+// point, at most kMaxDigits of them, then whitespace.
+inline bool quickNumber(std::uint64_t digits, int before, int after, bool negative,
+                        const char* end, Decimal& number) {
+  if (before + after == 0 || before + after > kMaxDigits || !isSpace(*end)) return false;
+  number.digits = digits;
+  number.q = -after;
+  number.negative = negative;
+  number.end = end;
+  return true;
+}
+
 #if UINTPTR_MAX > 0xFFFFFFFFu
 inline bool quickScan(const char* first, Decimal& number) {
   // The first bytes are read both ways before the sign is known.
@@ -237,12 +250,7 @@ inline bool quickScan(const char* first, Decimal& number) {
              firstDigits(low, tail);
     end += 1 + after;
   }
-  if (before + after == 0 || before + after > kMaxDigits || !isSpace(*end)) return false;
-  number.digits = digits;
-  number.q = -after;
-  number.negative = negative;
-  number.end = end;
-  return true;
+  return quickNumber(digits, before, after, negative, end, number);
 }
 
 #else
@@ -266,8 +274,8 @@ inline std::uint32_t firstDigits32(std::uint32_t d, int n) {
   return fourDigits(d << half << half);
 }
 
-// How many of the four digit values in d come before another byte, 4 when
-// none does, with the mask of those others.
+// How many of a word's four digit values come before the first other byte,
+// from the mask of those others (otherMask32); 4 when there is none.
 inline int digitsIn(std::uint32_t other) {
   return other == 0 ? 4 : __builtin_ctz(other) / 8;
 }
@@ -316,12 +324,7 @@ inline bool quickScan(const char* first, Decimal& number) {
     digits = digits * kTens[after] + fraction;
     end = f + after;
   }
-  if (before + after == 0 || before + after > kMaxDigits || !isSpace(*end)) return false;
-  number.digits = digits;
-  number.q = -after;
-  number.negative = negative;
-  number.end = end;
-  return true;
+  return quickNumber(digits, before, after, negative, end, number);
 }
 #endif
 

@@ -6,10 +6,6 @@
 #include <new>
 #include <vector>
 
-#if UINTPTR_MAX <= 0xFFFFFFFFu && defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "matrix/characters.h"
 #include "work/work_crew.h"
 
@@ -31,7 +27,7 @@
 
 namespace {
 
-#if UINTPTR_MAX <= 0xFFFFFFFFu && defined(__SSE2__)
+#if TRITABLE_TEXT_BY_SSE2
 // A 32-bit x86 build takes 16 characters a step in SSE2 registers, where its
 // own words hold 4.
 bool endsInSpace(__m128i space) { return (_mm_movemask_epi8(space) & 0x8000) != 0; }
